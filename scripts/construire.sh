@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration: scripts/construire.sh [build folder] [extra cmake options]
+set -euo pipefail
+racine=$(cd "$(dirname "$0")/.." && pwd)
+dossier=${1:-$racine/build}
+shift || true
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/korvalune-ccache}
+cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$dossier" -j2

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds, then runs the whole suite (end-to-end tests
+# under Xvfb with the real web engine included).
+set -euo pipefail
+racine=$(cd "$(dirname "$0")/.." && pwd)
+"$racine/scripts/installer-dependances.sh"
+"$racine/scripts/construire.sh" "$racine/build"
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$racine/build"
+xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j2 "$@"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "plateforme/canal.h"
+#include "plateforme/horloge.h"
+
+#include <QWidget>
+
+class QApplication;
+
+namespace korva {
+
+// The root of the interface: window title, the application-wide theme and the home.
+class ApplicationKorvaLune : public QWidget {
+    Q_OBJECT
+public:
+    ApplicationKorvaLune(plateforme::Canal &canal, plateforme::Horloge &horloge, QWidget *parent = nullptr);
+
+    // Settings that must hold before any widget exists: locale, style and palette built from the
+    // seed 0xFFF28C18 in dark brightness, page background 0xFF081226.
+    static void preparer(QApplication &application);
+
+    static constexpr const char *titre = "KorvaLune";
+};
+
+} // namespace korva
