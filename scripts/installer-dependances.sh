@@ -10,8 +10,10 @@ paquets=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev
   xvfb xauth xdotool x11-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-inter
 )
+# The machine may bring its own Node.js; Debian's would conflict with it.
+command -v npm >/dev/null 2>&1 || paquets+=(nodejs npm)
 
 manquants=()
 for p in "${paquets[@]}"; do
@@ -22,4 +24,12 @@ if ((${#manquants[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${manquants[@]}"
+fi
+
+# The rounded icon set comes from the npm registry; it is bundled into the binary at build time.
+racine=$(cd "$(dirname "$0")/.." && pwd)
+icones="$racine/.dependances/npm/node_modules/@material-symbols/font-400/material-symbols-rounded.woff2"
+if [ ! -f "$icones" ]; then
+  mkdir -p "$racine/.dependances/npm"
+  npm install --silent --no-audit --no-fund --no-save --prefix "$racine/.dependances/npm" @material-symbols/font-400@0.47.5 >/dev/null
 fi

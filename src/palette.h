@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QRgb>
+
+namespace korva {
+
+// One of exactly two constant palettes; screens hold a reference and compare by identity.
+struct Palette {
+    bool clair;
+    QRgb fond;
+    QRgb carte;
+    QRgb surfaceDouce;
+    QRgb bordure;
+    QRgb champ;
+    QRgb texte;
+    QRgb texteSecondaire;
+    QRgb texteDiscret;
+    QRgb accentTexte;
+    QRgb primaire;
+    QRgb surPrimaire;
+    QRgb accent;
+    QRgb erreur;
+    QRgb fondErreur;
+    QRgb succes;
+
+    // A constructor rather than aggregate initialisation: a deleted copy makes the type a
+    // non-aggregate, and copies are what identity comparison must rule out.
+    constexpr Palette(bool clair_, QRgb fond_, QRgb carte_, QRgb surfaceDouce_, QRgb bordure_, QRgb champ_,
+                      QRgb texte_, QRgb texteSecondaire_, QRgb texteDiscret_, QRgb accentTexte_, QRgb primaire_,
+                      QRgb surPrimaire_, QRgb accent_, QRgb erreur_, QRgb fondErreur_, QRgb succes_)
+        : clair(clair_), fond(fond_), carte(carte_), surfaceDouce(surfaceDouce_), bordure(bordure_), champ(champ_),
+          texte(texte_), texteSecondaire(texteSecondaire_), texteDiscret(texteDiscret_), accentTexte(accentTexte_),
+          primaire(primaire_), surPrimaire(surPrimaire_), accent(accent_), erreur(erreur_), fondErreur(fondErreur_),
+          succes(succes_)
+    {
+    }
+    Palette(const Palette &) = delete;
+    Palette &operator=(const Palette &) = delete;
+
+    // Two palettes are the same only if they are the same constant.
+    friend constexpr bool operator==(const Palette &a, const Palette &b) { return &a == &b; }
+};
+
+inline constexpr Palette paletteClaire{true,       0xFFF5F7FB, 0xFFFFFFFF, 0xFFF8FAFD, 0xFFD6DFEC, 0xFFFFFFFF,
+                                       0xFF0F1E3A, 0xFF4A5875, 0xFF687489, 0xFFB85A00, 0xFF0D2A5C, 0xFFFFFFFF,
+                                       0xFFF28C18, 0xFFBE123C, 0x14E11D48, 0xFF15803D};
+inline constexpr Palette paletteSombre{false,      0xFF081226, 0xFF0F1D3A, 0xFF132445, 0xFF1F3358, 0xFF0B1630,
+                                       0xFFEEF3FC, 0xFFB4C2DA, 0xFF7F8EAA, 0xFFFFB35C, 0xFFF28C18, 0xFF0D2A5C,
+                                       0xFFF28C18, 0xFFFB7185, 0x26E11D48, 0xFF4ADE80};
+
+inline const Palette &paletteDe(bool clair) { return clair ? paletteClaire : paletteSombre; }
+
+// Fixed pairs chosen by the palette's flag rather than stored in it.
+inline QColor accentVif(const Palette &p) { return QColor::fromRgba(p.clair ? 0xFFE07B0C : 0xFFF28C18); }
+inline QColor ombre(const Palette &p)
+{
+    QColor c = QColor::fromRgba(0xFF0B1220);
+    c.setAlphaF(p.clair ? 0.07f : 0.35f);
+    return c;
+}
+
+// Colours that do not follow the theme.
+inline constexpr QRgb orangeMarque = 0xFFF28C18;
+inline constexpr QRgb orangeClair = 0xFFFFB35C;
+inline constexpr QRgb marine = 0xFF0D2A5C;
+inline constexpr QRgb bleuNuit = 0xFF081226;
+
+} // namespace korva

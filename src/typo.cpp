@@ -1,0 +1,63 @@
+#include "src/typo.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace korva {
+
+namespace {
+QString texte;
+QString icones;
+} // namespace
+
+void chargerPolices()
+{
+    if (!texte.isEmpty())
+        return;
+    for (const char *fichier : {":/polices/Inter-Regular.otf", ":/polices/Inter-SemiBold.otf", ":/polices/Inter-Bold.otf",
+                                ":/polices/Inter-ExtraBold.otf"}) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
+        if (id >= 0 && texte.isEmpty())
+            texte = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.woff2"));
+    if (id >= 0)
+        icones = QFontDatabase::applicationFontFamilies(id).value(0);
+    if (texte.isEmpty())
+        texte = QStringLiteral("Sans Serif");
+}
+
+QString familleTexte()
+{
+    chargerPolices();
+    return texte;
+}
+
+QString familleIcones()
+{
+    chargerPolices();
+    return icones;
+}
+
+QFont policeTexte(qreal taillePx, int graisse, qreal espacementLettres)
+{
+    QFont f(familleTexte());
+    f.setPixelSize(qMax(1, qRound(taillePx)));
+    if (taillePx != qRound(taillePx))
+        f.setPointSizeF(taillePx * 72.0 / 96.0); // keep half pixels (14.5 px) on a 96 dpi screen
+    f.setWeight(QFont::Weight(graisse));
+    if (espacementLettres != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, espacementLettres);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont policeIcones(qreal taillePx)
+{
+    QFont f(familleIcones());
+    f.setPixelSize(qMax(1, qRound(taillePx)));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+} // namespace korva
