@@ -65,7 +65,9 @@ void HoteFactice::scripter(const QString &methode, Script script)
         auto attente = std::make_shared<Attente>();
         attente->horloge = &canal.horloge();
         enAttente.push_back(attente);
-        co_await AttendreReponse{attente};
+        // A named awaiter: GCC 12 destroys a temporary awaiter holding a shared_ptr twice.
+        AttendreReponse attendre{attente};
+        co_await attendre;
         if (attente->echec)
             throw plateforme::ErreurAppel("echec", "scripted failure");
         co_return attente->valeur;
