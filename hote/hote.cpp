@@ -1,28 +1,288 @@
 #include "hote/hote.h"
 
-#include <QStackedLayout>
+#include "hote/appels.h"
+#include "hote/composant.h"
+#include "hote/fenetre.h"
+#include "hote/mesure.h"
+#include "hote/titre.h"
+#include "plateforme/vie.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace hote {
 
-class FenetreHote : public QWidget {
-public:
-    FenetreHote()
-    {
-        setWindowTitle(QStringLiteral("KorvaLune"));
-        resize(1100, 760);
-        couches = new QStackedLayout(this);
-        couches->setStackingMode(QStackedLayout::StackAll);
-        couches->setContentsMargins(0, 0, 0, 0);
-    }
-    QStackedLayout *couches;
+namespace {
+
+const QString etat = QStringLiteral("etat");
+const QStringList methodes = {
+    QStringLiteral("demarrer"),   QStringLiteral("afficherSite"), QStringLiteral("couleurTitre"),
+    QStringLiteral("executer"),   QStringLiteral("recharger"),    QStringLiteral("ouvrirDehors"),
+    QStringLiteral("preference"), QStringLiteral("retenir"),
 };
 
-struct Hote::Prive {
+bool adresseWeb(const QUrl &adresse)
+{
+    return adresse.isValid() && !adresse.host().isEmpty()
+        && (adresse.scheme() == QLatin1String("http") || adresse.scheme() == QLatin1String("https"));
+}
+
+// Only web addresses leave for the user's browser: never a file, a script or a bare path.
+void ouvrirDansNavigateur(const QUrl &adresse)
+{
+    if (adresseWeb(adresse))
+        QDesktopServices::openUrl(adresse);
+}
+
+void ajouterOption(const char *variable, const QByteArray &option)
+{
+    QByteArray valeur = qgetenv(variable);
+    if (valeur.contains(option))
+        return;
+    qputenv(variable, valeur.isEmpty() ? option : valeur + ' ' + option);
+}
+
+} // namespace
+
+struct Hote::Prive final : SuiviVue {
+    Prive(plateforme::Canal &canal, OptionsHote options)
+        : canal(canal), horloge(canal.horloge()), options(std::move(options)), reglages(this->options.fichierReglages),
+          appels(horloge)
+    {
+    }
+
     plateforme::Canal &canal;
+    plateforme::Horloge &horloge;
     OptionsHote options;
     Reglages reglages;
     std::unique_ptr<FenetreHote> fenetre = std::make_unique<FenetreHote>();
+    AppelsEnCours appels;
+    std::unique_ptr<VueWeb> vue;
+    plateforme::Vie vie;
+    bool fin = false;
+
+    // "demarrer" waits for the window's first frame: the engine's start-up blocks the GUI thread.
+    std::optional<ParametresVue> demande;
+    std::unique_ptr<plateforme::Minuterie> secoursPremiereImage;
+    bool composantAbsent = false;
+
+    bool siteAffiche = false;
+    bool chargementEnCours = false;
+    bool renduMort = false;
+    bool auRepos = false;
+    std::unique_ptr<plateforme::Minuterie> surveillance;
+    std::unique_ptr<plateforme::Minuterie> repos;
+
+    void signaler(const QString &evenement)
+    {
+        if (evenement == QLatin1String("pret"))
+            noterMesure("pret");
+        else if (evenement == QLatin1String("composantAbsent"))
+            noterMesure("composant-absent");
+        QVariantMap argument;
+        argument.insert(QStringLiteral("evenement"), evenement);
+        [](QCoro::Task<QVariant> appel) -> QCoro::Task<void> {
+            try {
+                co_await appel;
+            } catch (...) {
+                // The program's reply is not needed, nor its failure.
+            }
+        }(canal.appelerProgramme(etat, argument));
+    }
+
+    void demarrer(const QVariant &argument)
+    {
+        const QVariantMap m = argument.toMap();
+        const QUrl adresse(m.value(QStringLiteral("adresse")).toString(), QUrl::StrictMode);
+        if (!adresseWeb(adresse))
+            return;
+        if (vue) {
+            commencerChargement();
+            vue->charger(adresse);
+            return;
+        }
+        if (composantAbsent) {
+            signaler(QStringLiteral("composantAbsent"));
+            return;
+        }
+        demande = ParametresVue{adresse, m.value(QStringLiteral("agent")).toString(), options.dossierDonnees,
+                                options.dossierCache};
+        if (fenetre->premiereImageFaite()) {
+            differerLancement(0);
+        } else if (!secoursPremiereImage) {
+            // A window that is never exposed (started minimised) must not keep the page waiting.
+            secoursPremiereImage = horloge.unique(3'000'000, [this] { lancerVue(); });
+        }
+    }
+
+    void differerLancement(qint64 delaiUs)
+    {
+        horloge.differer(delaiUs, [this, temoin = vie.temoin()] {
+            if (plateforme::vivant(temoin))
+                lancerVue();
+        });
+    }
+
+    void lancerVue()
+    {
+        secoursPremiereImage.reset();
+        if (!demande || vue || fin)
+            return;
+        const ParametresVue parametres = *demande;
+        demande.reset();
+        VueWeb *nouvelle = nullptr;
+        try {
+            if (options.fabrique) {
+                nouvelle = options.fabrique(parametres, *this, fenetre.get());
+            } else if (const FabriqueVue fabrique = chargerComposant(options.composant)) {
+                nouvelle = fabrique(parametres, *this, fenetre.get());
+            }
+        } catch (...) {
+            nouvelle = nullptr;
+        }
+        if (!nouvelle) {
+            composantAbsent = true;
+            signaler(QStringLiteral("composantAbsent"));
+            return;
+        }
+        vue.reset(nouvelle);
+        fenetre->poserVue(vue->widget());
+        fenetre->montrerVue(siteAffiche);
+        commencerChargement();
+        vue->charger(parametres.adresse);
+    }
+
+    // --- Loads, as the component reports them.
+
+    void commencerChargement()
+    {
+        chargementEnCours = true;
+        surveillance = horloge.unique(options.delaiChargementUs, [this] { chargementMuet(); });
+        reveiller();
+    }
+
+    void chargementMuet()
+    {
+        chargementEnCours = false;
+        if (vue)
+            vue->arreter(); // its stopped status then reports nothing
+        signaler(QStringLiteral("horsLigne"));
+        programmerRepos();
+    }
+
+    void chargementCommence(const QUrl &) override
+    {
+        if (fin)
+            return;
+        // Scripts out belong to the document that is going away: their answers may never come.
+        appels.toutAnnuler();
+        renduMort = false;
+        commencerChargement();
+    }
+
+    void chargementTermine(IssueChargement issue) override
+    {
+        if (fin || !chargementEnCours)
+            return;
+        chargementEnCours = false;
+        surveillance.reset();
+        if (issue == IssueChargement::reussi)
+            signaler(QStringLiteral("pret"));
+        else if (issue == IssueChargement::echecReseau)
+            signaler(QStringLiteral("horsLigne"));
+        programmerRepos();
+    }
+
+    void renduInterrompu() override
+    {
+        if (fin)
+            return;
+        appels.toutAnnuler();
+        renduMort = true;
+        chargementEnCours = false;
+        surveillance.reset();
+        // A failed load for the program: its offline notice and automatic retry recover.
+        signaler(QStringLiteral("horsLigne"));
+        programmerRepos();
+    }
+
+    void versNavigateur(const QUrl &adresse) override
+    {
+        if (!fin)
+            ouvrirDansNavigateur(adresse);
+    }
+
+    void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
+
+    void pageBloquee()
+    {
+        // No answer for that long: the page's thread is stuck (a request that never returns).
+        // Only a fresh page releases it; every other script of the old one gets nothing.
+        appels.toutAnnuler();
+        if (vue && !renduMort && !fin) {
+            commencerChargement();
+            vue->relancer();
+        }
+    }
+
+    // --- Live under our screens, or resting.
+
+    void reveiller()
+    {
+        repos.reset();
+        if (vue && auRepos) {
+            auRepos = false;
+            vue->widget()->setVisible(true);
+        }
+    }
+
+    void programmerRepos()
+    {
+        if (!vue || siteAffiche || chargementEnCours || fin)
+            return;
+        repos = horloge.unique(options.delaiReposUs, [this] { reposer(); });
+    }
+
+    void reposer()
+    {
+        if (!vue || siteAffiche || chargementEnCours || auRepos)
+            return;
+        QWidget *w = vue->widget();
+        // A view hidden before it was ever shown at the window's size would keep a 640×480 page.
+        if (!w->isVisible() || w->size() != fenetre->size()) {
+            programmerRepos();
+            return;
+        }
+        auRepos = true;
+        w->setVisible(false);
+    }
+
+    void afficherSite(bool visible)
+    {
+        siteAffiche = visible;
+        if (visible)
+            reveiller();
+        fenetre->montrerVue(visible);
+        if (!visible)
+            programmerRepos();
+    }
+
+    void redimensionne()
+    {
+        // The page must see the window's real size: a resting view wakes to take it.
+        if (!auRepos)
+            return;
+        reveiller();
+        programmerRepos();
+    }
 };
 
 OptionsHote OptionsHote::depuisEnvironnement()
@@ -31,39 +291,107 @@ OptionsHote OptionsHote::depuisEnvironnement()
     o.fichierReglages = Reglages::cheminParDefaut();
     o.dossierDonnees = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     o.dossierCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    o.composant = QCoreApplication::applicationDirPath() + QStringLiteral("/korvaweb");
     return o;
 }
 
-void Hote::preparerProcessus() {}
-
-Hote::Hote(plateforme::Canal &canal, OptionsHote options)
-    : d(new Prive{canal, options, Reglages(options.fichierReglages)})
+void Hote::preparerProcessus()
 {
-    canal.definirGestionnaireHote(QStringLiteral("preference"), [this](QVariant argument) -> QCoro::Task<QVariant> {
-        const auto valeur = d->reglages.lire(argument.toString());
+#ifdef Q_OS_UNIX
+    // Chromium refuses to run as root with its sandbox; everyone else keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    // Nothing is logged: neither the engine's start-up report nor Chromium's own messages. Set
+    // through the API: rules from the environment are read once, at the first log category used.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    ajouterOption("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+}
+
+Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<Prive>(canal, std::move(options)))
+{
+    Prive *p = d.get();
+    p->fenetre->surPremiereImage = [p] {
+        noterMesure("premiere-image");
+        if (p->demande)
+            p->differerLancement(0);
+    };
+    p->fenetre->surRedimensionnement = [p] { p->redimensionne(); };
+
+    canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+        p->demarrer(argument);
+        co_return QVariant();
+    });
+    canal.definirGestionnaireHote(QStringLiteral("afficherSite"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+        if (argument.canConvert<bool>())
+            p->afficherSite(argument.toBool());
+        co_return QVariant();
+    });
+    canal.definirGestionnaireHote(QStringLiteral("couleurTitre"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+        bool ok = false;
+        const qint64 valeur = argument.toLongLong(&ok);
+        // An unsigned 32-bit ARGB carried in 64 bits: 0xFFF5F7FB does not fit a signed 32-bit one.
+        if (ok)
+            colorerTitre(p->fenetre.get(), QRgb(quint32(valeur)));
+        co_return QVariant();
+    });
+    canal.definirGestionnaireHote(QStringLiteral("executer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+        if (argument.typeId() != QMetaType::QString || !p->vue || p->renduMort)
+            co_return QVariant();
+        auto [numero, reponse] = p->appels.ouvrir(p->options.delaiScriptUs, [p] { p->pageBloquee(); });
+        p->vue->executer(numero, argument.toString());
+        // Only the reply is read after this point: the host may be gone by then.
+        co_return co_await reponse;
+    });
+    canal.definirGestionnaireHote(QStringLiteral("recharger"), [p](QVariant) -> QCoro::Task<QVariant> {
+        if (p->vue) {
+            p->commencerChargement();
+            p->vue->recharger();
+        }
+        co_return QVariant();
+    });
+    canal.definirGestionnaireHote(QStringLiteral("ouvrirDehors"), [](QVariant argument) -> QCoro::Task<QVariant> {
+        if (argument.typeId() == QMetaType::QString)
+            ouvrirDansNavigateur(QUrl(argument.toString(), QUrl::StrictMode));
+        co_return QVariant();
+    });
+    canal.definirGestionnaireHote(QStringLiteral("preference"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+        const auto valeur = p->reglages.lire(argument.toString());
         co_return valeur ? QVariant(*valeur) : QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("retenir"), [this](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(QStringLiteral("retenir"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         const QVariantMap m = argument.toMap();
         const QString cle = m.value(QStringLiteral("cle")).toString();
         if (cle == QStringLiteral("theme") || cle == QStringLiteral("derniereBoutique"))
-            d->reglages.ecrire(cle, m.value(QStringLiteral("valeur")).toString());
+            p->reglages.ecrire(cle, m.value(QStringLiteral("valeur")).toString());
         co_return QVariant();
     });
 }
 
 Hote::~Hote()
 {
-    for (const char *m : {"preference", "retenir"})
-        d->canal.retirerGestionnaireHote(QString::fromLatin1(m));
+    for (const QString &methode : methodes)
+        d->canal.retirerGestionnaireHote(methode);
+    d->fin = true;
+    d->vie.terminer();
+    d->secoursPremiereImage.reset();
+    d->surveillance.reset();
+    d->repos.reset();
+    d->appels.toutAnnuler();
+    // Pages go before their profile (the component's job), and the view before its window.
+    d->vue.reset();
+    d->fenetre.reset();
 }
 
-void Hote::installerProgramme(QWidget *racine)
+void Hote::installerProgramme(QWidget *racine) { d->fenetre->poserProgramme(racine); }
+
+void Hote::montrer()
 {
-    d->fenetre->couches->insertWidget(0, racine);
+    // Set before the window is mapped, so that the window manager reads it at once.
+    const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
+    colorerTitre(d->fenetre.get(), clair ? 0xFFF5F7FB : 0xFF081226);
+    d->fenetre->show();
 }
-
-void Hote::montrer() { d->fenetre->show(); }
 
 QWidget *Hote::fenetre() const { return d->fenetre.get(); }
 

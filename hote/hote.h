@@ -1,12 +1,14 @@
 #pragma once
 
 #include "hote/reglages.h"
+#include "hote/vue_web.h"
 #include "plateforme/canal.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace hote {
@@ -15,17 +17,30 @@ struct OptionsHote {
     QString fichierReglages;   // the settings file
     QString dossierDonnees;    // the web profile's storage
     QString dossierCache;
+    QString composant;         // the web view component, a library name without its suffix
+    // Stands in for the component when set (tests of the host without the web engine).
+    std::function<VueWeb *(const ParametresVue &, SuiviVue &, QWidget *parent)> fabrique;
+
+    // How long the view stays live under our screens after a load, before it rests.
+    qint64 delaiReposUs = 10'000'000;
+    // A script with no answer by then gets nothing, and its page is taken for hung.
+    qint64 delaiScriptUs = 30'000'000;
+    // A load that reports nothing by then is stopped and counts as a network failure.
+    qint64 delaiChargementUs = 30'000'000;
+
     static OptionsHote depuisEnvironnement();
 };
 
 class FenetreHote;
 
 // The native runner behind the channel "korvalune/fenetre": the OS window, the web view and the
-// settings file. The program reaches it only through the channel.
+// settings file. The program reaches it only through the channel. Timers run on the channel's clock.
 class Hote {
 public:
     Hote(plateforme::Canal &canal, OptionsHote options);
     ~Hote();
+    Hote(const Hote &) = delete;
+    Hote &operator=(const Hote &) = delete;
 
     // Process-wide settings needed before the application object exists.
     static void preparerProcessus();

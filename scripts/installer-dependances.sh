@@ -10,6 +10,7 @@ paquets=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev
   xvfb xauth xdotool x11-utils
+  clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter
 )
 # The machine may bring its own Node.js; Debian's would conflict with it.

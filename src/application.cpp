@@ -1,5 +1,8 @@
 #include "src/application.h"
 
+#include "src/accueil_vue.h"
+#include "src/typo.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
@@ -17,6 +20,8 @@ void ApplicationKorvaLune::preparer(QApplication &application)
     // The toolkit's own texts in English (United States); the program's texts are French literals.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    chargerPolices();
+    application.setFont(policeTexte(14));
 
     // One dark theme from the brand orange; the screens paint their own light or dark palettes.
     const QColor graine(0xF2, 0x8C, 0x18);
@@ -40,11 +45,8 @@ void ApplicationKorvaLune::preparer(QApplication &application)
     application.setPalette(palette);
 }
 
-ApplicationKorvaLune::ApplicationKorvaLune(plateforme::Canal &canal, plateforme::Horloge &horloge, QWidget *parent)
-    : QWidget(parent)
+ApplicationKorvaLune::ApplicationKorvaLune(plateforme::Canal &canal, QWidget *parent) : QWidget(parent)
 {
-    Q_UNUSED(canal);
-    Q_UNUSED(horloge);
     setWindowTitle(QString::fromLatin1(titre));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -52,6 +54,8 @@ ApplicationKorvaLune::ApplicationKorvaLune(plateforme::Canal &canal, plateforme:
     setPalette(p);
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
+    maison = new Accueil(canal, this);
+    disposition->addWidget(maison);
 }
 
 } // namespace korva

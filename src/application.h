@@ -1,11 +1,14 @@
 #pragma once
 
 #include "plateforme/canal.h"
-#include "plateforme/horloge.h"
 
 #include <QWidget>
 
 class QApplication;
+
+namespace korva {
+class Accueil;
+}
 
 namespace korva {
 
@@ -13,13 +16,17 @@ namespace korva {
 class ApplicationKorvaLune : public QWidget {
     Q_OBJECT
 public:
-    ApplicationKorvaLune(plateforme::Canal &canal, plateforme::Horloge &horloge, QWidget *parent = nullptr);
+    explicit ApplicationKorvaLune(plateforme::Canal &canal, QWidget *parent = nullptr);
 
     // Settings that must hold before any widget exists: locale, style and palette built from the
     // seed 0xFFF28C18 in dark brightness, page background 0xFF081226.
     static void preparer(QApplication &application);
 
     static constexpr const char *titre = "KorvaLune";
+    Accueil *accueil() const { return maison; }
+
+private:
+    Accueil *maison;
 };
 
 } // namespace korva

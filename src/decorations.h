@@ -27,6 +27,8 @@ struct PeintrePoints {
     // Fills the area with the palette's `fond` and draws the grid over it in one pass: the same
     // picture as a fill followed by paint(), for a fraction of the cost on a whole window.
     void paintSurFond(QPainter &canvas, QSizeF taille) const;
+    // Every dot drawn on its own: the reference picture the cached paths above must match.
+    void paintPointParPoint(QPainter &canvas, QSizeF taille) const;
 };
 
 // The two rings that widen and fade around the centre of the area, unclipped.

@@ -34,6 +34,7 @@ struct PeintreLogo {
     static QPainterPath polygone(std::initializer_list<QPointF> points);
 
 private:
+    void peindreCouches(QPainter &canvas, QSizeF taille, bool avecOmbre) const;
     void tuileDessinee(QPainter &canvas) const;
     void telephoneTrace(QPainter &canvas) const;
     void flecheTracee(QPainter &canvas) const;

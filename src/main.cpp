@@ -9,10 +9,10 @@
 
 namespace {
 
-QCoro::Task<void> lancer(plateforme::Canal &canal, plateforme::Horloge &horloge, hote::Hote &hoteFenetre)
+QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 {
     co_await korva::Preferences::charger(canal);
-    hoteFenetre.installerProgramme(new korva::ApplicationKorvaLune(canal, horloge));
+    hoteFenetre.installerProgramme(new korva::ApplicationKorvaLune(canal));
     hoteFenetre.montrer();
 }
 
@@ -31,6 +31,6 @@ int main(int argc, char **argv)
     hote::Hote hoteFenetre(canal, hote::OptionsHote::depuisEnvironnement());
 
     korva::reglerAdresse(application.arguments());
-    auto demarrage = lancer(canal, horloge, hoteFenetre);
+    auto demarrage = lancer(canal, hoteFenetre);
     return application.exec();
 }

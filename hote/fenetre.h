@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace hote {
+
+// The one top-level window: the program's root widget below, the web view above it, both filling
+// the window. Covering the view keeps it alive under the program; the host decides when it rests.
+class FenetreHote : public QWidget {
+public:
+    FenetreHote();
+    ~FenetreHote() override;
+
+    void poserProgramme(QWidget *racine);
+    void poserVue(QWidget *vue);
+    QWidget *programme() const { return racine; }
+
+    // Puts the view over the program (focus to the view) or the program over the view (focus
+    // back to where it was in the program).
+    void montrerVue(bool visible);
+    bool vueMontree() const { return vueDessus; }
+
+    bool premiereImageFaite() const { return premiereImage; }
+    // Called once, on a later turn after the window's first frame reached the screen.
+    std::function<void()> surPremiereImage;
+    std::function<void()> surRedimensionnement;
+
+protected:
+    void resizeEvent(QResizeEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+    bool event(QEvent *evenement) override;
+
+private:
+    void suivreFenetreNative();
+    void empiler();
+
+    QPointer<QWidget> racine;
+    QPointer<QWidget> vue;
+    QPointer<QWidget> focusProgramme;
+    bool vueDessus = false;
+    bool premiereImage = false;
+    bool suivie = false;
+};
+
+} // namespace hote

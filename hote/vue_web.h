@@ -1,0 +1,79 @@
+#pragma once
+
+// What the host and its web view component say to each other. The component is loaded late, from
+// a library beside the program, so this header names no web engine type.
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class QWidget;
+
+namespace hote {
+
+// How a main-frame load ended, as the component reads the engine's status.
+enum class IssueChargement {
+    reussi,
+    echecReseau, // refused, not resolved, timed out, offline, certificate refused, 5xx answer
+    echecAutre,  // an answer the server gave on purpose (4xx): not a network failure
+    arrete,      // stopped, or replaced by another navigation: not a failure
+};
+
+// The host's side, called by the component from inside the engine's signals and callbacks.
+class SuiviVue {
+public:
+    // A main-frame load of a new document has started.
+    virtual void chargementCommence(const QUrl &adresse) = 0;
+    virtual void chargementTermine(IssueChargement issue) = 0;
+    // The page's renderer process crashed or was killed.
+    virtual void renduInterrompu() = 0;
+    // A main-frame navigation to another origin, or a new window the page asked for.
+    virtual void versNavigateur(const QUrl &adresse) = 0;
+    // The value of the script numbered `numero`; may come late, or from inside a page's deletion.
+    virtual void resultatScript(quint64 numero, const QVariant &valeur) = 0;
+
+protected:
+    ~SuiviVue() = default;
+};
+
+struct ParametresVue {
+    QUrl adresse;            // the start address; the main frame stays on its origin
+    QString agent;           // user agent
+    QString dossierDonnees;  // the persistent profile's storage
+    QString dossierCache;
+};
+
+// The web view, as made by the component.
+class VueWeb {
+public:
+    virtual ~VueWeb() = default;
+    virtual QWidget *widget() = 0;
+    // Makes `adresse` the start address and loads it.
+    virtual void charger(const QUrl &adresse) = 0;
+    // Loads the current address again (or the start address when the page has none).
+    virtual void recharger() = 0;
+    virtual void arreter() = 0;
+    // Puts a fresh page in place of a hung one (this releases its renderer and answers its
+    // scripts) and loads the current address in it.
+    virtual void relancer() = 0;
+    virtual void executer(quint64 numero, const QString &script) = 0;
+};
+
+// Checked by the host before it creates anything: a component of another build is not used.
+constexpr int versionInterfaceVue = 1;
+using FonctionVersionVue = int (*)();
+using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
+inline constexpr const char *symboleVersionVue = "korva_version_vue";
+inline constexpr const char *symboleFabriqueVue = "korva_creer_vue";
+
+// Same scheme, host and port (the scheme's default port when none is written).
+inline bool memeOrigine(const QUrl &a, const QUrl &b)
+{
+    auto portDe = [](const QUrl &u) {
+        return u.port(u.scheme() == QLatin1String("https") ? 443 : u.scheme() == QLatin1String("http") ? 80 : -1);
+    };
+    return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme() == b.scheme()
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portDe(a) == portDe(b);
+}
+
+} // namespace hote

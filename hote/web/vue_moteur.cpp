@@ -1,0 +1,172 @@
+// The web view component: the only code that links Qt WebEngine. The host loads it after the
+// window's first frame, so the program's start never waits for the engine.
+
+#include "hote/vue_web.h"
+
+#include <QPointer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+using hote::IssueChargement;
+
+IssueChargement issueDe(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        return IssueChargement::reussi;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        return IssueChargement::arrete;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        break;
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        return IssueChargement::arrete; // not an end; never asked
+    }
+    // Decided from the status and its domain, never from the error text.
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        // The server answered: only a 5xx (a proxy or service that is down) is worth a retry.
+        return info.errorCode() >= 500 ? IssueChargement::echecReseau : IssueChargement::echecAutre;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        // net::ERR_ABORTED: the navigation was replaced by another one.
+        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::echecReseau;
+    default:
+        return IssueChargement::echecReseau;
+    }
+}
+
+class PageKorva : public QWebEnginePage {
+public:
+    PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, QObject *parent)
+        : QWebEnginePage(profil, parent), origine(origine), suivi(suivi)
+    {
+    }
+    QUrl origine;
+
+protected:
+    // Page console messages may hold what the user typed: never echoed.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+    bool acceptNavigationRequest(const QUrl &adresse, NavigationType, bool cadrePrincipal) override
+    {
+        // The main frame stays on the service's origin: a foreign page can never bring up the
+        // program's account screen over itself.
+        if (!cadrePrincipal || hote::memeOrigine(adresse, origine))
+            return true;
+        suivi.versNavigateur(adresse);
+        return false;
+    }
+
+private:
+    hote::SuiviVue &suivi;
+};
+
+class VueMoteur final : public hote::VueWeb {
+public:
+    VueMoteur(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent)
+        : suivi(suivi), depart(parametres.adresse)
+    {
+        // A named profile lives on disk; Qt 6's default one is off the record.
+        profil = new QWebEngineProfile(QStringLiteral("korvalune"));
+        profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
+        profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
+        profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        if (!parametres.agent.isEmpty())
+            profil->setHttpUserAgent(parametres.agent);
+        vue = new QWebEngineView(parent);
+        nouvellePage();
+    }
+
+    ~VueMoteur() override
+    {
+        // Pages first (they are the view's children; their scripts get their last, empty answers
+        // here), then the profile.
+        if (page)
+            QObject::disconnect(page, nullptr, nullptr, nullptr);
+        delete vue.data();
+        delete page.data();
+        delete profil;
+    }
+
+    QWidget *widget() override { return vue; }
+
+    void charger(const QUrl &adresse) override
+    {
+        depart = adresse;
+        page->origine = adresse;
+        page->load(adresse);
+    }
+
+    void recharger() override { page->load(adresseCourante()); }
+
+    void arreter() override { page->triggerAction(QWebEnginePage::Stop); }
+
+    void relancer() override
+    {
+        const QUrl adresse = adresseCourante();
+        nouvellePage();
+        page->load(adresse);
+    }
+
+    void executer(quint64 numero, const QString &script) override
+    {
+        hote::SuiviVue *s = &suivi;
+        page->runJavaScript(script, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
+    }
+
+private:
+    QUrl adresseCourante() const
+    {
+        const QUrl actuelle = page ? page->url() : QUrl();
+        return hote::memeOrigine(actuelle, depart) ? actuelle : depart;
+    }
+
+    void nouvellePage()
+    {
+        QPointer<PageKorva> ancienne = page;
+        page = new PageKorva(profil, depart, suivi, vue);
+        hote::SuiviVue *s = &suivi;
+        QObject::connect(page, &QWebEnginePage::loadingChanged, page, [s](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                s->chargementCommence(info.url());
+            else
+                s->chargementTermine(issueDe(info));
+        });
+        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
+                         [s](QWebEnginePage::RenderProcessTerminationStatus, int) { s->renduInterrompu(); });
+        QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError &erreur) {
+            auto refus = erreur;
+            refus.rejectCertificate();
+        });
+        QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
+                         [s](QWebEngineNewWindowRequest &demande) { s->versNavigateur(demande.requestedUrl()); });
+        vue->setPage(page);
+        if (ancienne) {
+            // The view did not make this page, so it does not delete it: deleting it is what
+            // releases a renderer stuck in a request.
+            QObject::disconnect(ancienne, nullptr, nullptr, nullptr);
+            delete ancienne.data();
+        }
+    }
+
+    hote::SuiviVue &suivi;
+    QUrl depart;
+    QWebEngineProfile *profil = nullptr;
+    QPointer<QWebEngineView> vue;
+    QPointer<PageKorva> page;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT int korva_version_vue() { return hote::versionInterfaceVue; }
+
+extern "C" Q_DECL_EXPORT hote::VueWeb *korva_creer_vue(const hote::ParametresVue &parametres, hote::SuiviVue &suivi,
+                                                       QWidget *parent)
+{
+    return new VueMoteur(parametres, suivi, parent);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "plateforme/canal.h"
+#include "src/accueil.h"
+#include "src/ouverture.h"
+
+#include <QCoroTask>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace korva {
+
+
+// Style the home declares for the status and navigation bars of platforms that have them.
+// The desktop has no such bars: this is computed for those platforms and applied nowhere here.
+struct StyleBarres {
+    bool iconesSombresHaut;
+    bool iconesSombresBas;
+};
+double luminanceRelative(QRgb couleur); // WCAG 2.0
+// Dark icons only above 0.45; exactly 0.45 keeps light icons.
+inline bool iconesSombres(double luminance) { return luminance > 0.45; }
+StyleBarres styleBarres(QRgb haut, QRgb bas);
+
+// Where the missing-component notice sends the user: the official runtime download page.
+QString adresseInstallationComposant();
+
+// Paints a grabbed picture at a changing opacity over what lies below: the outgoing screen of a
+// cross-fade, or the opening overlay while it fades out. It never takes pointer input.
+class Voile : public QWidget {
+public:
+    Voile(QPixmap image, QWidget *parent);
+    void regler(qreal opacite);
+    qreal opacite() const { return niveau; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QPixmap image;
+    qreal niveau = 1;
+};
+
+// The home: background, the screen the state names (cross-faded by identity), and the opening
+// overlay until the opening is over. It also takes the back request on the native screens.
+class Accueil : public QWidget {
+    Q_OBJECT
+public:
+    explicit Accueil(plateforme::Canal &canal, QWidget *parent = nullptr);
+    ~Accueil() override;
+
+    AccueilState &etat() { return *state; }
+    // The screen of layer 2 and its identity ("compte", "ouvertureBoutique", "horsLigne",
+    // "composantAbsent"), or none.
+    QWidget *ecranCourant() const { return ecran; }
+    QString cleCourante() const { return cle; }
+    Ouverture *voileOuverture() const { return ouverture; }
+    bool fonduEnCours() const;
+    QLabel *messageFlottant() const { return message; }
+
+    // The back request: warns on the first press, closes on a second one within 2 s.
+    QCoro::Task<void> retour();
+    // How the application is asked to close; tests replace it.
+    std::function<void()> quitter;
+
+    static constexpr int dureeFonduMs = 380;
+    static const QString texteQuitter;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *cible, QEvent *evenement) override;
+
+private:
+    void planifierConstruction();
+    void construire();
+    void construireEcran();
+    void construireOuverture();
+    void montrerMessage(const QString &texte);
+    QWidget *creerEcran(Ecran e);
+    void actualiserEcran(Ecran e);
+    bool estDescendant(QObject *objet) const;
+
+    std::unique_ptr<AccueilState> state;
+    QPointer<QWidget> ecran;
+    QString cle;
+    QPointer<Voile> sortant;
+    QVariantAnimation *animationSortant = nullptr;
+    QPointer<Ouverture> ouverture;
+    QPointer<Voile> voileFondu;
+    QVariantAnimation *animationOuverture = nullptr;
+    QLabel *message = nullptr;
+    std::unique_ptr<plateforme::Minuterie> minuterieMessage;
+    bool constructionPrevue = false;
+    bool premiereImage = false;
+    plateforme::Vie vie;
+};
+
+} // namespace korva

@@ -1,0 +1,693 @@
+#include "src/compte_elements.h"
+
+#include "src/palette.h"
+#include "src/typo.h"
+
+#include <QEasingCurve>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace korva::compte {
+
+QColor couleur(QRgb argb) { return QColor::fromRgba(argb); }
+
+QColor couleur(QRgb argb, qreal alpha)
+{
+    QColor c = QColor::fromRgba(argb);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+void peindreIcone(QPainter &peintre, const QString &nom, const QRectF &boite, const QColor &encre, qreal taille)
+{
+    peintre.save();
+    peintre.setFont(policeIcones(taille));
+    peintre.setPen(encre);
+    peintre.drawText(boite, Qt::AlignCenter, nom);
+    peintre.restore();
+}
+
+namespace {
+
+qreal taillePixels(const QFont &police)
+{
+    return police.pixelSize() > 0 ? police.pixelSize() : police.pointSizeF() * 96.0 / 72.0;
+}
+
+void anneau(QPainter &p, const QRectF &boite, qreal rayon, const QColor &c, qreal epaisseur = 2)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, epaisseur));
+    const qreal d = epaisseur / 2;
+    p.drawRoundedRect(boite.adjusted(d, d, -d, -d), rayon, rayon);
+    p.restore();
+}
+
+} // namespace
+
+// ----- Paragraphe ---------------------------------------------------------------------------
+
+Paragraphe::Paragraphe(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    politique.setHeightForWidth(true);
+    setSizePolicy(politique);
+}
+
+void Paragraphe::definir(const QString &texte, const QFont &police_, QColor encre_, qreal interligne_,
+                         Qt::Alignment alignement_)
+{
+    const bool change = texte != text() || police_ != police || interligne_ != interligne || alignement_ != alignement;
+    if (encre_ != encre) {
+        encre = encre_;
+        update();
+    }
+    if (!change)
+        return;
+    police = police_;
+    interligne = interligne_;
+    alignement = alignement_;
+    setFont(police);
+    setText(texte);
+    largeurMiseEnPage = -1;
+    updateGeometry();
+    update();
+}
+
+qreal Paragraphe::mettreEnPage(QTextLayout &mise, qreal largeur) const
+{
+    QString texte = text();
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    texte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    mise.setText(texte);
+    mise.setFont(police);
+    QTextOption option(alignement);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    mise.setTextOption(option);
+    const qreal boite = interligne > 0 ? taillePixels(police) * interligne : -1;
+    qreal y = 0;
+    mise.beginLayout();
+    for (QTextLine ligne = mise.createLine(); ligne.isValid(); ligne = mise.createLine()) {
+        ligne.setLineWidth(largeur);
+        const qreal hauteur = ligne.ascent() + ligne.descent();
+        const qreal pas = boite > 0 ? boite : ligne.height();
+        ligne.setPosition(QPointF(0, y + (pas - hauteur) / 2));
+        y += pas;
+    }
+    mise.endLayout();
+    return y;
+}
+
+qreal Paragraphe::largeurNaturelle() const
+{
+    QTextLayout mise;
+    mettreEnPage(mise, 1e6);
+    qreal largeur = 0;
+    for (int i = 0; i < mise.lineCount(); ++i)
+        largeur = std::max(largeur, mise.lineAt(i).naturalTextWidth());
+    return largeur;
+}
+
+int Paragraphe::heightForWidth(int largeur) const
+{
+    if (text().isEmpty())
+        return 0;
+    QTextLayout mise;
+    return int(std::ceil(mettreEnPage(mise, std::max(1, largeur))));
+}
+
+QSize Paragraphe::sizeHint() const
+{
+    const int largeur = int(std::ceil(largeurNaturelle()));
+    return {largeur, heightForWidth(std::max(largeur, 1))};
+}
+
+QSize Paragraphe::minimumSizeHint() const { return {0, 0}; }
+
+void Paragraphe::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    largeurMiseEnPage = -1;
+}
+
+void Paragraphe::paintEvent(QPaintEvent *)
+{
+    if (largeurMiseEnPage != width()) {
+        mettreEnPage(miseEnPage, width());
+        largeurMiseEnPage = width();
+    }
+    QPainter p(this);
+    p.setPen(encre);
+    miseEnPage.draw(&p, QPointF(0, 0));
+}
+
+// ----- BoutonCompte -------------------------------------------------------------------------
+
+BoutonCompte::BoutonCompte(QWidget *parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void BoutonCompte::focusInEvent(QFocusEvent *event)
+{
+    // Only a move made from the keyboard shows the mark; a click or the window coming back to the
+    // front leaves it as it was.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        focusClavier = true;
+        break;
+    case Qt::MouseFocusReason:
+        focusClavier = false;
+        break;
+    default:
+        break;
+    }
+    QAbstractButton::focusInEvent(event);
+}
+
+void BoutonCompte::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        focusClavier = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void BoutonCompte::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+// ----- BoutonTheme --------------------------------------------------------------------------
+
+BoutonTheme::BoutonTheme(QWidget *parent) : BoutonCompte(parent), bascule(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("basculeTheme"));
+    setFixedSize(cote, cote);
+    bascule->setObjectName(QStringLiteral("rotationIcone"));
+    bascule->setDuration(300);
+    bascule->setStartValue(0.0);
+    bascule->setEndValue(1.0);
+    connect(bascule, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void BoutonTheme::definir(const Palette &palette_)
+{
+    const bool premier = palette == nullptr;
+    const bool change = !premier && palette_.clair != themeClair;
+    palette = &palette_;
+    themeClair = palette_.clair;
+    const QString infobulle =
+        themeClair ? QStringLiteral("Passer en mode sombre") : QStringLiteral("Passer en mode clair");
+    setToolTip(infobulle);
+    setAccessibleName(infobulle);
+    if (change) {
+        bascule->stop();
+        bascule->start();
+    }
+    update();
+}
+
+void BoutonTheme::paintEvent(QPaintEvent *)
+{
+    if (!palette)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disque = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(couleur(palette->carte));
+    p.setPen(QPen(couleur(palette->bordure), 1));
+    p.drawEllipse(disque);
+    if (underMouse() && isEnabled()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(couleur(palette->texte, 0.05));
+        p.drawEllipse(disque);
+    }
+    if (focusVisible()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(accentVif(*palette), 2));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+    // The incoming icon fades in while turning from 0.6 to 1 turn; the outgoing one reverses.
+    const qreal t = bascule->state() == QAbstractAnimation::Running ? bascule->currentValue().toReal() : 1.0;
+    const auto icone = [&](bool clair, qreal avance) {
+        if (avance <= 0)
+            return;
+        p.save();
+        p.translate(QRectF(rect()).center());
+        p.rotate((0.6 + 0.4 * avance) * 360.0);
+        p.setOpacity(avance);
+        peindreIcone(p, clair ? icone::lune : icone::soleil, QRectF(-12, -12, 24, 24),
+                     couleur(clair ? marine : orangeMarque), 20);
+        p.restore();
+    };
+    icone(!themeClair, 1 - t);
+    icone(themeClair, t);
+}
+
+// ----- Onglets ------------------------------------------------------------------------------
+
+Onglet::Onglet(QWidget *parent) : BoutonCompte(parent), fondu(new QVariantAnimation(this))
+{
+    setCheckable(true);
+    setAutoExclusive(true);
+    fondu->setObjectName(QStringLiteral("fondOnglet"));
+    fondu->setDuration(220);
+    connect(fondu, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        fondAffiche = v.value<QColor>();
+        update();
+    });
+}
+
+void Onglet::definir(const QString &texte, bool selectionne, const Palette &palette_)
+{
+    palette = &palette_;
+    setText(texte);
+    setAccessibleName(texte);
+    if (selectionne)
+        setChecked(true);
+    encreLibelle = couleur(selectionne ? palette_.surPrimaire : palette_.texteSecondaire);
+    // An unselected tab fades to the same hue at zero alpha, so the fill never darkens on its way.
+    const QColor cible = couleur(palette_.primaire, selectionne ? 1.0 : 0.0);
+    if (!fondCible.isValid()) {
+        fondAffiche = fondCible = cible;
+    } else if (cible != fondCible) {
+        fondCible = cible;
+        fondu->stop();
+        fondu->setStartValue(fondAffiche);
+        fondu->setEndValue(cible);
+        fondu->start();
+    }
+    update();
+}
+
+void Onglet::paintEvent(QPaintEvent *)
+{
+    if (!palette)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF boite = rect();
+    if (fondAffiche.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fondAffiche);
+        p.drawRoundedRect(boite, 10, 10);
+    } else if (underMouse() && isEnabled()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(couleur(palette->texte, 0.04));
+        p.drawRoundedRect(boite, 10, 10);
+    }
+    if (focusVisible())
+        anneau(p, boite, 10, isChecked() ? couleur(palette->surPrimaire) : accentVif(*palette));
+    p.setFont(policeTexte(14.5, 700));
+    p.setPen(encreLibelle);
+    p.drawText(boite, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+Onglets::Onglets(QWidget *parent) : QWidget(parent), premier(new Onglet(this)), second(new Onglet(this))
+{
+    setObjectName(QStringLiteral("onglets"));
+    premier->setObjectName(QStringLiteral("ongletInscription"));
+    second->setObjectName(QStringLiteral("ongletConnexion"));
+    setFixedHeight(hauteur);
+}
+
+void Onglets::definir(const Palette &palette_)
+{
+    palette = &palette_;
+    update();
+}
+
+void Onglets::resizeEvent(QResizeEvent *)
+{
+    const int marge = 4, ecart = 4;
+    const int largeur = (width() - 2 * marge - ecart) / 2;
+    premier->setGeometry(marge, marge, largeur, height() - 2 * marge);
+    second->setGeometry(width() - marge - largeur, marge, largeur, height() - 2 * marge);
+}
+
+void Onglets::paintEvent(QPaintEvent *)
+{
+    if (!palette)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(couleur(palette->surfaceDouce));
+    p.setPen(QPen(couleur(palette->bordure), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ----- BoutonEnvoi --------------------------------------------------------------------------
+
+BoutonEnvoi::BoutonEnvoi(QWidget *parent) : BoutonCompte(parent), roue(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("boutonEnvoi"));
+    setFixedHeight(hauteur);
+    roue->setObjectName(QStringLiteral("roue"));
+    roue->setDuration(1400);
+    roue->setStartValue(0.0);
+    roue->setEndValue(1.0);
+    roue->setLoopCount(-1);
+    connect(roue, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void BoutonEnvoi::definir(const QString &libelle, bool occupe_, const Palette &palette_)
+{
+    palette = &palette_;
+    setText(libelle);
+    setAccessibleName(libelle);
+    enCours = occupe_;
+    setEnabled(!occupe_);
+    setCursor(occupe_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    suivreRoue();
+    update();
+}
+
+bool BoutonEnvoi::roueTourne() const { return roue->state() == QAbstractAnimation::Running; }
+
+void BoutonEnvoi::suivreRoue()
+{
+    // The spinner runs only while it can be seen, so a hidden screen costs nothing.
+    const bool tourner = enCours && isVisible();
+    if (tourner && roue->state() != QAbstractAnimation::Running)
+        roue->start();
+    else if (!tourner && roue->state() != QAbstractAnimation::Stopped)
+        roue->stop();
+}
+
+void BoutonEnvoi::showEvent(QShowEvent *event)
+{
+    BoutonCompte::showEvent(event);
+    suivreRoue();
+}
+
+void BoutonEnvoi::hideEvent(QHideEvent *event)
+{
+    BoutonCompte::hideEvent(event);
+    suivreRoue();
+}
+
+void BoutonEnvoi::peindreRoue(QPainter &p, QPointF centre, const QColor &encre) const
+{
+    // An arc whose head runs ahead then waits for its tail, while the whole turns.
+    const qreal t = roue->currentValue().toReal();
+    const QEasingCurve courbe(QEasingCurve::InOutCubic);
+    const qreal course = 270;
+    const qreal tete = course * courbe.valueForProgress(std::min(1.0, t * 2));
+    const qreal queue = course * courbe.valueForProgress(std::max(0.0, t * 2 - 1));
+    const qreal depart = t * 360 + queue + roue->currentLoop() * course;
+    const qreal etendue = std::max(12.0, tete - queue);
+    const qreal diametre = 22, epaisseur = 2.4;
+    const QRectF boite(centre.x() - diametre / 2 + epaisseur / 2, centre.y() - diametre / 2 + epaisseur / 2,
+                       diametre - epaisseur, diametre - epaisseur);
+    QPen stylo(encre, epaisseur);
+    stylo.setCapStyle(Qt::RoundCap);
+    p.setPen(stylo);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(boite, int(std::lround((90 - depart) * 16)), int(std::lround(-etendue * 16)));
+}
+
+void BoutonEnvoi::paintEvent(QPaintEvent *)
+{
+    if (!palette)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF boite = rect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(couleur(palette->primaire, enCours ? 0.75 : 1.0));
+    p.drawRoundedRect(boite, 14, 14);
+    const QColor encre = couleur(palette->surPrimaire);
+    if (!enCours && (isDown() || underMouse())) {
+        p.setBrush(isDown() ? QColor(0, 0, 0, 28) : couleur(palette->surPrimaire, 0.08));
+        p.drawRoundedRect(boite, 14, 14);
+    }
+    if (focusVisible())
+        anneau(p, boite.adjusted(3, 3, -3, -3), 11, encre);
+    if (enCours) {
+        peindreRoue(p, boite.center(), encre);
+        return;
+    }
+    const QFont police = policeTexte(16, 700);
+    const qreal largeurTexte = QFontMetricsF(police).horizontalAdvance(text());
+    const qreal ecart = 8, icone = 20;
+    const qreal x = boite.center().x() - (largeurTexte + ecart + icone) / 2;
+    p.setFont(police);
+    p.setPen(encre);
+    p.drawText(QRectF(x, 0, largeurTexte + 1, boite.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    peindreIcone(p, icone::fleche, QRectF(x + largeurTexte + ecart - 2, boite.center().y() - 12, 24, 24), encre, icone);
+}
+
+// ----- BoutonIcone --------------------------------------------------------------------------
+
+BoutonIcone::BoutonIcone(QWidget *parent) : BoutonCompte(parent) { setFixedSize(40, 40); }
+
+void BoutonIcone::definir(const QString &icone_, const QString &infobulle, QColor encre_, QColor focus)
+{
+    nom = icone_;
+    encre = encre_;
+    couleurFocus = focus;
+    setToolTip(infobulle);
+    setAccessibleName(infobulle);
+    update();
+}
+
+void BoutonIcone::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF boite = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if ((underMouse() || isDown()) && isEnabled()) {
+        QColor voile = encre;
+        voile.setAlphaF(isDown() ? 0.18f : 0.10f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(voile);
+        p.drawEllipse(boite);
+    }
+    if (focusVisible()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(couleurFocus, 2));
+        p.drawEllipse(boite.adjusted(1, 1, -1, -1));
+    }
+    peindreIcone(p, nom, rect(), encre, 21);
+}
+
+// ----- Lien ---------------------------------------------------------------------------------
+
+Lien::Lien(QWidget *parent) : BoutonCompte(parent) {}
+
+void Lien::definir(const QString &texte, QColor encre_, QColor focus)
+{
+    encre = encre_;
+    couleurFocus = focus;
+    if (texte != text()) {
+        setText(texte);
+        setAccessibleName(texte);
+        updateGeometry();
+    }
+    update();
+}
+
+QSize Lien::sizeHint() const
+{
+    const QFontMetricsF fm(policeTexte(14, 700));
+    return {int(std::ceil(fm.horizontalAdvance(text()))) + 8, int(std::ceil(fm.height())) + 6};
+}
+
+void Lien::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont police = policeTexte(14, 700);
+    police.setUnderline((underMouse() && isEnabled()) || focusVisible());
+    p.setFont(police);
+    p.setPen(encre);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (focusVisible())
+        anneau(p, rect(), 6, couleurFocus, 1.5);
+}
+
+// ----- LigneBascule -------------------------------------------------------------------------
+
+LigneBascule::LigneBascule(QWidget *parent)
+    : QWidget(parent), texteInvite(new Paragraphe(this)), texteLien(new Lien(this))
+{
+    setObjectName(QStringLiteral("ligneBascule"));
+    texteLien->setObjectName(QStringLiteral("lienBascule"));
+}
+
+void LigneBascule::definir(const QString &invite, const QString &lien, const Palette &palette)
+{
+    texteInvite->definir(invite, policeTexte(14), couleur(palette.texteSecondaire), 0, Qt::AlignCenter);
+    texteLien->definir(lien, couleur(palette.accentTexte), accentVif(palette));
+    updateGeometry();
+    resizeEvent(nullptr);
+}
+
+bool LigneBascule::surUneLigne(int largeur) const
+{
+    return texteInvite->largeurNaturelle() + 2 + texteLien->sizeHint().width() <= largeur;
+}
+
+int LigneBascule::heightForWidth(int largeur) const
+{
+    const int lien = texteLien->sizeHint().height();
+    if (surUneLigne(largeur))
+        return std::max(lien, texteInvite->heightForWidth(largeur));
+    return texteInvite->heightForWidth(largeur) + lien;
+}
+
+QSize LigneBascule::sizeHint() const
+{
+    const int largeur = int(std::ceil(texteInvite->largeurNaturelle())) + 2 + texteLien->sizeHint().width();
+    return {largeur, heightForWidth(largeur)};
+}
+
+void LigneBascule::resizeEvent(QResizeEvent *)
+{
+    const QSize lien = texteLien->sizeHint();
+    if (surUneLigne(width())) {
+        const int invite = int(std::ceil(texteInvite->largeurNaturelle()));
+        const int x = (width() - invite - 2 - lien.width()) / 2;
+        const int hauteur = heightForWidth(width());
+        const int hInvite = texteInvite->heightForWidth(invite);
+        texteInvite->setGeometry(x, (hauteur - hInvite) / 2, invite, hInvite);
+        texteLien->setGeometry(x + invite + 2, (hauteur - lien.height()) / 2, lien.width(), lien.height());
+    } else {
+        const int hInvite = texteInvite->heightForWidth(width());
+        texteInvite->setGeometry(0, 0, width(), hInvite);
+        const int largeurLien = std::min(lien.width(), width());
+        texteLien->setGeometry((width() - largeurLien) / 2, hInvite, largeurLien, lien.height());
+    }
+}
+
+// ----- BoiteErreur --------------------------------------------------------------------------
+
+namespace {
+constexpr int margeErreurX = 14, margeErreurY = 12, iconeErreur = 19, ecartErreur = 10;
+}
+
+BoiteErreur::BoiteErreur(QWidget *parent) : QWidget(parent), message(new Paragraphe(this))
+{
+    setObjectName(QStringLiteral("boiteErreur"));
+    message->setObjectName(QStringLiteral("messageErreur"));
+}
+
+void BoiteErreur::definir(const QString &texte, const Palette &palette_)
+{
+    palette = &palette_;
+    message->definir(texte, policeTexte(14), couleur(palette_.erreur), 1.35);
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
+int BoiteErreur::heightForWidth(int largeur) const
+{
+    const int texte = message->heightForWidth(std::max(1, largeur - 2 * margeErreurX - iconeErreur - ecartErreur));
+    return std::max(iconeErreur, texte) + 2 * margeErreurY;
+}
+
+QSize BoiteErreur::sizeHint() const { return {300, heightForWidth(300)}; }
+
+void BoiteErreur::resizeEvent(QResizeEvent *)
+{
+    const int x = margeErreurX + iconeErreur + ecartErreur;
+    const int largeur = std::max(1, width() - x - margeErreurX);
+    message->setGeometry(x, margeErreurY, largeur, message->heightForWidth(largeur));
+}
+
+void BoiteErreur::paintEvent(QPaintEvent *)
+{
+    if (!palette)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(couleur(palette->fondErreur));
+    p.drawRoundedRect(rect(), 12, 12);
+    // The icon sits on the first line of the message.
+    const qreal premiereLigne = 14 * 1.35;
+    const QRectF boite(margeErreurX - 2, margeErreurY + premiereLigne / 2 - 12, 23, 24);
+    peindreIcone(p, icone::erreur, boite, couleur(palette->erreur), iconeErreur);
+}
+
+// ----- LigneIcone ---------------------------------------------------------------------------
+
+namespace {
+constexpr int ecartIcone = 7;
+}
+
+LigneIcone::LigneIcone(QWidget *parent) : QWidget(parent), contenu(new Paragraphe(this)) {}
+
+void LigneIcone::definir(const QString &icone_, const QString &texte, const QFont &police, QColor encre_,
+                         qreal tailleIcone_)
+{
+    nom = icone_;
+    encre = encre_;
+    tailleIcone = tailleIcone_;
+    contenu->definir(texte, police, encre_, 0, Qt::AlignLeft);
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
+int LigneIcone::heightForWidth(int largeur) const
+{
+    const int texte = contenu->heightForWidth(std::max(1, largeur - int(tailleIcone) - ecartIcone));
+    return std::max(int(std::ceil(tailleIcone)), texte);
+}
+
+QSize LigneIcone::sizeHint() const
+{
+    const int largeur = int(std::ceil(contenu->largeurNaturelle() + tailleIcone + ecartIcone));
+    return {largeur, heightForWidth(largeur)};
+}
+
+void LigneIcone::resizeEvent(QResizeEvent *)
+{
+    const int icone = int(std::ceil(tailleIcone));
+    const int disponible = std::max(1, width() - icone - ecartIcone);
+    const int texte = std::min(disponible, int(std::ceil(contenu->largeurNaturelle())) + 1);
+    const int x = (width() - icone - ecartIcone - texte) / 2;
+    contenu->setGeometry(std::max(0, x) + icone + ecartIcone, 0, texte, contenu->heightForWidth(texte));
+}
+
+QRectF LigneIcone::boiteIcone() const
+{
+    const qreal premiereLigne = QFontMetricsF(contenu->font()).height();
+    return {contenu->x() - ecartIcone - tailleIcone - 2, premiereLigne / 2 - tailleIcone / 2 - 2, tailleIcone + 4,
+            tailleIcone + 4};
+}
+
+void LigneIcone::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    peindreIcone(p, nom, boiteIcone(), encre, tailleIcone);
+}
+
+} // namespace korva::compte

@@ -1,0 +1,190 @@
+#include "plateforme/horloge_virtuelle.h"
+#include "src/accueil_vue.h"
+#include "src/compte.h"
+#include "src/ecrans.h"
+#include "src/ouverture.h"
+#include "src/preferences.h"
+#include "tests/support/hote_factice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using plateforme::ms;
+using soutien::HoteFactice;
+
+namespace {
+
+QString sonde(const QString &phase, const QString &theme = "dark", const QString &choisi = "dark")
+{
+    return QStringLiteral("{\"phase\":\"%1\",\"theme\":\"%2\",\"choisi\":\"%3\",\"haut\":[8,18,38],\"bas\":[8,18,38]}")
+        .arg(phase, theme, choisi);
+}
+
+// A home on the virtual clock, with the fake host answering every probe with `page`.
+struct Banc : ::testing::Test {
+    plateforme::HorlogeVirtuelle horloge;
+    plateforme::Canal canal{"korvalune/fenetre", horloge};
+    HoteFactice hote{canal};
+    QString page; // what the probe sees; empty: nothing yet
+    std::unique_ptr<Accueil> accueil;
+    int fermetures = 0;
+
+    void SetUp() override
+    {
+        Preferences::reinitialiser();
+        hote.scripter("executer", [this](const QVariant &script) {
+            if (script.toString().contains("elementFromPoint"))
+                return HoteFactice::Reponse::de(page.isEmpty() ? QVariant() : QVariant(page));
+            return HoteFactice::Reponse::de(QStringLiteral("1"));
+        });
+    }
+    void TearDown() override { Preferences::reinitialiser(); }
+
+    void creer()
+    {
+        accueil = std::make_unique<Accueil>(canal);
+        accueil->quitter = [this] { ++fermetures; };
+        accueil->resize(1000, 700);
+        accueil->show();
+        vivre(0);
+    }
+    // Moves virtual time and lets the widget rebuild at its next turn.
+    void vivre(qint64 millisecondes)
+    {
+        const qint64 pas = 20;
+        for (qint64 t = 0; t < millisecondes; t += pas) {
+            horloge.avancerMs(qMin(pas, millisecondes - t));
+            QCoreApplication::processEvents();
+        }
+        horloge.executerEnAttente();
+        QCoreApplication::processEvents();
+    }
+    void pret(const QString &phase)
+    {
+        page = sonde(phase);
+        hote.signaler("pret");
+        vivre(20);
+    }
+};
+
+} // namespace
+
+TEST_F(Banc, pendantLOuvertureSeulsLeFondEtLeVoile)
+{
+    creer();
+    pret("compte");
+    vivre(2000);
+    EXPECT_EQ(accueil->ecranCourant(), nullptr);
+    ASSERT_NE(accueil->voileOuverture(), nullptr);
+    EXPECT_TRUE(accueil->voileOuverture()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    vivre(1000); // 3 s: the fade starts
+    EXPECT_TRUE(accueil->etat().fonduLance);
+    EXPECT_EQ(accueil->ecranCourant(), nullptr);
+    vivre(400); // 3.38 s: the account screen shows at once, without a cross-fade
+    EXPECT_EQ(accueil->cleCourante(), "compte");
+    EXPECT_NE(qobject_cast<EcranCompte *>(accueil->ecranCourant()), nullptr);
+    EXPECT_FALSE(accueil->fonduEnCours());
+    EXPECT_EQ(accueil->voileOuverture(), nullptr);
+}
+
+TEST_F(Banc, basculerLeThemeNeRemplacePasLEcranCompte)
+{
+    creer();
+    pret("compte");
+    vivre(3500);
+    auto *avant = accueil->ecranCourant();
+    ASSERT_NE(avant, nullptr);
+    const bool clair = accueil->etat().clair;
+    accueil->etat().basculerTheme();
+    vivre(20);
+    EXPECT_NE(accueil->etat().clair, clair);
+    EXPECT_EQ(accueil->ecranCourant(), avant);
+    EXPECT_FALSE(accueil->fonduEnCours());
+    EXPECT_EQ(&static_cast<EcranCompte *>(avant)->paletteEnVigueur(), &accueil->etat().palette());
+}
+
+TEST_F(Banc, unEcheceReseauCroiseLEcranCompteVersLaNoticeHorsLigne)
+{
+    creer();
+    pret("compte");
+    vivre(3500);
+    ASSERT_EQ(accueil->cleCourante(), "compte");
+    page.clear();
+    hote.signaler("horsLigne");
+    vivre(20);
+    EXPECT_EQ(accueil->cleCourante(), "horsLigne");
+    EXPECT_NE(qobject_cast<EcranHorsLigne *>(accueil->ecranCourant()), nullptr);
+    EXPECT_TRUE(accueil->fonduEnCours());
+}
+
+TEST_F(Banc, leNomRetenuVideOuvreLaConnexion)
+{
+    hote.repondre("preference", QVariant());
+    hote.scripter("preference", [](const QVariant &cle) {
+        return HoteFactice::Reponse::de(cle.toString() == "derniereBoutique" ? QVariant(QString("")) : QVariant());
+    });
+    auto chargement = Preferences::charger(canal);
+    horloge.avancerMs(10);
+    creer();
+    pret("compte");
+    vivre(3500);
+    auto *compte = qobject_cast<EcranCompte *>(accueil->ecranCourant());
+    ASSERT_NE(compte, nullptr);
+    EXPECT_FALSE(compte->etat().inscription);
+}
+
+TEST_F(Banc, retourDemandeUneSecondePressionDansLesDeuxSecondes)
+{
+    struct Cas {
+        const char *nom;
+        std::vector<qint64> instantsMs;
+        int fermetures;
+    };
+    const std::vector<Cas> cas = {
+        {"1,5 s d'écart ferme", {0, 1500}, 1},
+        {"2 s d'écart ne ferme jamais", {0, 2000, 4000}, 0},
+        {"0, 2,5 puis 3 s ferme à la troisième", {0, 2500, 3000}, 1},
+    };
+    for (const auto &c : cas) {
+        accueil.reset();
+        fermetures = 0;
+        creer();
+        qint64 precedent = 0;
+        for (qint64 instant : c.instantsMs) {
+            vivre(instant - precedent);
+            precedent = instant;
+            QTest::keyClick(accueil.get(), Qt::Key_Left, Qt::AltModifier);
+            vivre(0);
+        }
+        EXPECT_EQ(fermetures, c.fermetures) << c.nom;
+        EXPECT_EQ(accueil->messageFlottant()->text(), Accueil::texteQuitter) << c.nom;
+    }
+}
+
+TEST_F(Banc, leMessageDeRetourDisparaitApresDeuxSecondes)
+{
+    creer();
+    QTest::keyClick(accueil.get(), Qt::Key_Back);
+    vivre(0);
+    EXPECT_TRUE(accueil->messageFlottant()->isVisible());
+    vivre(2100);
+    EXPECT_FALSE(accueil->messageFlottant()->isVisible());
+    EXPECT_EQ(fermetures, 0);
+}
+
+TEST(StyleBarres, luminanceWcag)
+{
+    EXPECT_NEAR(luminanceRelative(0xFFFFFFFF), 1.0, 1e-9);
+    EXPECT_NEAR(luminanceRelative(0xFF000000), 0.0, 1e-9);
+    EXPECT_FALSE(iconesSombres(0.45));
+    EXPECT_TRUE(iconesSombres(0.4500001));
+    const auto blanc = styleBarres(0xFFFFFFFF, 0xFF081226);
+    EXPECT_TRUE(blanc.iconesSombresHaut);
+    EXPECT_FALSE(blanc.iconesSombresBas);
+    EXPECT_FALSE(styleBarres(paletteSombre.fond, paletteSombre.fond).iconesSombresHaut);
+    EXPECT_TRUE(styleBarres(paletteClaire.fond, paletteClaire.fond).iconesSombresHaut);
+}

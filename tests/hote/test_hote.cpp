@@ -1,0 +1,645 @@
+// The host's rules without the web engine: a stand-in component plays the engine's part and the
+// virtual clock drives every delay.
+
+#include "hote/appels.h"
+#include "hote/hote.h"
+#include "hote/titre.h"
+#include "plateforme/canal.h"
+#include "plateforme/horloge_virtuelle.h"
+#include "tests/hote/capture_liens.h"
+#include "tests/hote/vue_factice.h"
+#include "tests/support/suivi.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using plateforme::secondes;
+
+namespace {
+
+const QString adresseDepart = QStringLiteral("http://127.0.0.1:8123/gestion");
+
+class HoteTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dossier.isValid());
+        canal.definirGestionnaireProgramme([this](QString methode, QVariant argument) -> QCoro::Task<QVariant> {
+            if (methode == QStringLiteral("etat"))
+                evenements << argument.toMap().value(QStringLiteral("evenement")).toString();
+            co_return QVariant();
+        });
+    }
+
+    void TearDown() override
+    {
+        hote.reset();
+        tourner();
+    }
+
+    hote::OptionsHote options()
+    {
+        hote::OptionsHote o;
+        o.fichierReglages = dossier.filePath(QStringLiteral("config/reglages.json"));
+        o.dossierDonnees = dossier.filePath(QStringLiteral("donnees"));
+        o.dossierCache = dossier.filePath(QStringLiteral("cache"));
+        o.fabrique = [this](const hote::ParametresVue &p, hote::SuiviVue &s, QWidget *parent) -> hote::VueWeb * {
+            vue = new essai::VueFactice(p, s, parent, vueVivante);
+            return vue;
+        };
+        return o;
+    }
+
+    void creer(hote::OptionsHote o)
+    {
+        // One host per channel: the old one takes its handlers away when it goes.
+        hote.reset();
+        hote = std::make_unique<hote::Hote>(canal, std::move(o));
+        racine = new QWidget;
+        champ = new QLineEdit(racine);
+        hote->installerProgramme(racine);
+    }
+
+    void montrer()
+    {
+        hote->montrer();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(hote->fenetre()));
+        tourner();
+    }
+
+    // Lets the channel's turns and Qt's queued calls run, without moving time.
+    void tourner()
+    {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            horloge.executerEnAttente();
+        }
+    }
+
+    soutien::Suivi<QVariant> appeler(const QString &methode, QVariant argument = {})
+    {
+        auto suivi = soutien::suivre(canal.appeler(methode, std::move(argument)));
+        tourner();
+        return suivi;
+    }
+
+    void demarrer(const QString &adresse = adresseDepart)
+    {
+        QVariantMap m;
+        m.insert(QStringLiteral("adresse"), adresse);
+        m.insert(QStringLiteral("agent"), QStringLiteral("KorvaLuneApp/1.2.2"));
+        appeler(QStringLiteral("demarrer"), m);
+    }
+
+    // A started host whose page has loaded and whose view is live under the program.
+    void demarrerEtCharger()
+    {
+        creer(options());
+        montrer();
+        demarrer();
+        ASSERT_NE(vue, nullptr);
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        tourner();
+        evenements.clear();
+    }
+
+    bool vueAuRepos() const { return vue && vue->widget()->isHidden(); }
+
+    QTemporaryDir dossier;
+    plateforme::HorlogeVirtuelle horloge;
+    plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
+    QStringList evenements;
+    essai::VueFactice *vue = nullptr;
+    std::shared_ptr<bool> vueVivante = std::make_shared<bool>(false);
+    std::unique_ptr<hote::Hote> hote;
+    QWidget *racine = nullptr;
+    QLineEdit *champ = nullptr;
+};
+
+// --- Start-up order and the component
+
+TEST_F(HoteTest, LaVueNaitApresLaPremiereImageDeLaFenetre)
+{
+    creer(options());
+    demarrer();
+    EXPECT_EQ(vue, nullptr) << "the engine must not start before the window's first frame";
+
+    montrer();
+    ASSERT_NE(vue, nullptr);
+    ASSERT_EQ(vue->chargements.size(), 1u);
+    EXPECT_EQ(vue->chargements.front(), QUrl(adresseDepart));
+    EXPECT_EQ(vue->parametres.agent, QStringLiteral("KorvaLuneApp/1.2.2"));
+    EXPECT_EQ(vue->parametres.dossierDonnees, dossier.filePath(QStringLiteral("donnees")));
+    EXPECT_EQ(vue->parametres.dossierCache, dossier.filePath(QStringLiteral("cache")));
+    EXPECT_EQ(vue->widget()->parentWidget(), hote->fenetre());
+    EXPECT_EQ(vue->widget()->geometry(), hote->fenetre()->rect());
+    EXPECT_EQ(racine->geometry(), hote->fenetre()->rect());
+    EXPECT_TRUE(evenements.isEmpty());
+}
+
+TEST_F(HoteTest, UneFenetreJamaisExposeeNeRetientPasLaPage)
+{
+    creer(options());
+    demarrer();
+    horloge.avancer(secondes(3) - 1);
+    EXPECT_EQ(vue, nullptr);
+    horloge.avancer(1);
+    tourner();
+    EXPECT_NE(vue, nullptr);
+}
+
+TEST_F(HoteTest, UneAdresseQuiNEstPasDuWebNeChargeRien)
+{
+    creer(options());
+    montrer();
+    for (const QString &adresse : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+                                   QStringLiteral("/gestion"), QString()})
+        demarrer(adresse);
+    EXPECT_EQ(vue, nullptr);
+    appeler(QStringLiteral("demarrer"), 42);
+    EXPECT_EQ(vue, nullptr);
+}
+
+TEST_F(HoteTest, ComposantAbsentOuInutilisableEstSignale)
+{
+    const QString pasUneBibliotheque = dossier.filePath(QStringLiteral("faux/korvaweb"));
+    QDir().mkpath(dossier.filePath(QStringLiteral("faux")));
+    QFile faux(pasUneBibliotheque + QStringLiteral(".so"));
+    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
+    faux.write("pas une bibliotheque");
+    faux.close();
+
+    struct Cas {
+        const char *nom;
+        QString composant;
+        std::function<hote::VueWeb *(const hote::ParametresVue &, hote::SuiviVue &, QWidget *)> fabrique;
+    };
+    const std::vector<Cas> cas = {
+        {"file missing", dossier.filePath(QStringLiteral("absent/korvaweb")), nullptr},
+        {"not a library", pasUneBibliotheque, nullptr},
+        {"no component named", QString(), nullptr},
+        {"component cannot start", QString(), [](auto &, auto &, QWidget *) -> hote::VueWeb * { return nullptr; }},
+        {"component throws", QString(),
+         [](auto &, auto &, QWidget *) -> hote::VueWeb * { throw std::runtime_error("pas de moteur"); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        evenements.clear();
+        hote::OptionsHote o = options();
+        o.composant = c.composant;
+        o.fabrique = c.fabrique;
+        creer(o);
+        montrer();
+        demarrer();
+        EXPECT_EQ(evenements, QStringList{QStringLiteral("composantAbsent")});
+        // The program keeps running: scripts get nothing, a reload does nothing.
+        auto script = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+        ASSERT_TRUE(script.fini());
+        EXPECT_FALSE(script.valeur().isValid());
+        EXPECT_TRUE(appeler(QStringLiteral("recharger")).fini());
+        hote.reset();
+        tourner();
+    }
+}
+
+// --- "executer"
+
+TEST_F(HoteTest, ExecuterRepondLaValeurEnTexte)
+{
+    struct Cas {
+        const char *nom;
+        QVariant valeur;
+        QVariant attendu;
+    };
+    QVariantMap objet;
+    objet.insert(QStringLiteral("phase"), QStringLiteral("compte"));
+    objet.insert(QStringLiteral("haut"), QVariantList{5, 8, 14});
+    const std::vector<Cas> cas = {
+        {"text as it is", QStringLiteral("{\"phase\":\"compte\"}"), QStringLiteral("{\"phase\":\"compte\"}")},
+        {"empty text", QString(), QString()},
+        {"object as JSON", objet, QStringLiteral("{\"haut\":[5,8,14],\"phase\":\"compte\"}")},
+        {"list as JSON", QVariantList{1, QStringLiteral("x"), true}, QStringLiteral("[1,\"x\",true]")},
+        {"empty object (a promise)", QVariantMap(), QStringLiteral("{}")},
+        {"integer", 7, QStringLiteral("7")},
+        {"decimal", 42.5, QStringLiteral("42.5")},
+        {"boolean", true, QStringLiteral("true")},
+        {"nothing (undefined, null, thrown)", QVariant(), QVariant()},
+        {"not a number", std::nan(""), QVariant()},
+    };
+    demarrerEtCharger();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto reponse = appeler(QStringLiteral("executer"), QStringLiteral("script"));
+        ASSERT_EQ(vue->scripts.size(), 1u);
+        EXPECT_EQ(vue->scripts.front().texte, QStringLiteral("script"));
+        vue->repondreTout(c.valeur);
+        EXPECT_FALSE(reponse.fini()) << "resumed inside the engine's callback";
+        tourner();
+        ASSERT_TRUE(reponse.fini());
+        ASSERT_FALSE(reponse.enErreur());
+        EXPECT_EQ(reponse.valeur(), c.attendu);
+    }
+}
+
+TEST_F(HoteTest, ChaqueScriptObtientUneSeuleReponse)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(HoteTest &)> evenement;
+        int relancesAttendues;
+    };
+    const std::vector<Cas> cas = {
+        {"renderer crashed", [](HoteTest &t) { t.vue->suivi.renduInterrompu(); }, 0},
+        {"page navigated", [](HoteTest &t) { t.vue->suivi.chargementCommence(QUrl(adresseDepart)); }, 0},
+        {"no answer in 30 s", [](HoteTest &t) { t.horloge.avancer(secondes(30)); }, 1},
+        {"view deleted", [](HoteTest &t) { t.hote.reset(); }, 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        demarrerEtCharger();
+        auto premier = appeler(QStringLiteral("executer"), QStringLiteral("while(true){}"));
+        horloge.avancer(secondes(1));
+        auto second = appeler(QStringLiteral("executer"), QStringLiteral("1+1"));
+        ASSERT_EQ(vue->scripts.size(), 2u);
+        const auto scripts = vue->scripts;
+        essai::VueFactice *ancienne = vue;
+        const auto vivante = vueVivante;
+
+        c.evenement(*this);
+        tourner();
+        for (const auto *reponse : {&premier, &second}) {
+            ASSERT_TRUE(reponse->fini());
+            EXPECT_FALSE(reponse->enErreur());
+            EXPECT_FALSE(reponse->valeur().isValid());
+        }
+        if (*vivante) {
+            EXPECT_EQ(ancienne->relances, c.relancesAttendues);
+            // The engine's own answers come later, or twice: they change nothing.
+            for (const auto &s : scripts) {
+                ancienne->suivi.resultatScript(s.numero, QStringLiteral("tard"));
+                ancienne->suivi.resultatScript(s.numero, QVariant());
+            }
+            tourner();
+            EXPECT_FALSE(premier.valeur().isValid());
+        }
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(HoteTest, UnScriptSansPageRepondRienAussitot)
+{
+    creer(options());
+    auto avantDemarrer = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    ASSERT_TRUE(avantDemarrer.fini());
+    EXPECT_FALSE(avantDemarrer.valeur().isValid());
+
+    demarrerEtCharger();
+    vue->suivi.renduInterrompu();
+    auto renduMort = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    ASSERT_TRUE(renduMort.fini());
+    EXPECT_FALSE(renduMort.valeur().isValid());
+    EXPECT_TRUE(vue->scripts.empty()) << "a dead renderer never answers: nothing is sent to it";
+
+    // A new load brings the renderer back.
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    auto apres = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    EXPECT_EQ(vue->scripts.size(), 1u);
+    vue->repondreTout(1);
+    tourner();
+    EXPECT_EQ(apres.valeur(), QVariant(QStringLiteral("1")));
+
+    auto pasUnTexte = appeler(QStringLiteral("executer"), QVariantMap());
+    ASSERT_TRUE(pasUnTexte.fini());
+    EXPECT_FALSE(pasUnTexte.valeur().isValid());
+}
+
+// --- Loads and events
+
+TEST_F(HoteTest, IssuesDesChargementsDevenuesEvenements)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(hote::SuiviVue &)> moteur;
+        QStringList attendus;
+    };
+    using hote::IssueChargement;
+    const std::vector<Cas> cas = {
+        {"loaded", [](auto &s) { s.chargementTermine(IssueChargement::reussi); }, {QStringLiteral("pret")}},
+        {"network failure", [](auto &s) { s.chargementTermine(IssueChargement::echecReseau); }, {QStringLiteral("horsLigne")}},
+        {"4xx answer", [](auto &s) { s.chargementTermine(IssueChargement::echecAutre); }, {}},
+        {"stopped or replaced", [](auto &s) { s.chargementTermine(IssueChargement::arrete); }, {}},
+        {"renderer killed", [](auto &s) { s.renduInterrompu(); }, {QStringLiteral("horsLigne")}},
+        {"renderer killed mid-load, then its failure",
+         [](auto &s) {
+             s.renduInterrompu();
+             s.chargementTermine(IssueChargement::echecReseau);
+         },
+         {QStringLiteral("horsLigne")}},
+        {"replaced, then the new one loaded",
+         [](auto &s) {
+             s.chargementCommence(QUrl(adresseDepart));
+             s.chargementTermine(IssueChargement::reussi);
+         },
+         {QStringLiteral("pret")}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        evenements.clear();
+        creer(options());
+        montrer();
+        demarrer();
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        c.moteur(vue->suivi);
+        tourner();
+        EXPECT_EQ(evenements, c.attendus);
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(HoteTest, UnChargementMuetEstArreteEtSignaleHorsLigne)
+{
+    creer(options());
+    montrer();
+    demarrer();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_TRUE(evenements.isEmpty());
+    horloge.avancer(1);
+    tourner();
+    EXPECT_EQ(vue->arrets, 1);
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("horsLigne")});
+
+    // The retry's reload is watched the same way, and a success after it is reported.
+    evenements.clear();
+    appeler(QStringLiteral("recharger"));
+    EXPECT_EQ(vue->rechargements, 1);
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    horloge.avancer(secondes(20));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    horloge.avancer(secondes(60));
+    tourner();
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
+TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
+{
+    demarrerEtCharger();
+    auto bloque = appeler(QStringLiteral("executer"), QStringLiteral("requete synchrone sans fin"));
+    horloge.avancer(secondes(30));
+    tourner();
+    ASSERT_TRUE(bloque.fini());
+    EXPECT_FALSE(bloque.valeur().isValid());
+    EXPECT_EQ(vue->relances, 1);
+    // The fresh page is a load like any other: it is watched and reported.
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    tourner();
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
+// --- Out of sight: live, then resting
+
+TEST_F(HoteTest, LaVueResteVivantePendantLeChargementPuisSeRepose)
+{
+    creer(options());
+    montrer();
+    demarrer();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    horloge.avancer(secondes(25));
+    EXPECT_TRUE(vue->widget()->isVisible()) << "covered, but live while the load is under way";
+
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    horloge.avancer(secondes(10) - 1);
+    EXPECT_TRUE(vue->widget()->isVisible());
+    horloge.avancer(1);
+    EXPECT_TRUE(vueAuRepos());
+    EXPECT_EQ(vue->widget()->size(), hote->fenetre()->size());
+
+    // Any new load makes it live again, then it rests again.
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    EXPECT_TRUE(vue->widget()->isVisible());
+    vue->suivi.chargementTermine(hote::IssueChargement::echecReseau);
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos());
+    appeler(QStringLiteral("recharger"));
+    EXPECT_TRUE(vue->widget()->isVisible());
+}
+
+TEST_F(HoteTest, LaVueMontreeNeSeReposeJamais)
+{
+    demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true);
+    horloge.avancer(secondes(120));
+    EXPECT_TRUE(vue->widget()->isVisible());
+    EXPECT_EQ(hote->fenetre()->children().last(), vue->widget()) << "the view is above the program";
+
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_EQ(hote->fenetre()->children().last(), racine);
+    EXPECT_TRUE(vue->widget()->isVisible());
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos());
+
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_TRUE(vue->widget()->isVisible());
+    EXPECT_EQ(hote->fenetre()->children().last(), vue->widget());
+}
+
+TEST_F(HoteTest, UneVueJamaisMontreeALaTailleDeLaFenetreNeSeReposePas)
+{
+    creer(options());
+    demarrer();
+    horloge.avancer(secondes(3)); // the window was never shown: the view starts all the same
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    horloge.avancer(secondes(60));
+    EXPECT_FALSE(vue->widget()->isHidden());
+
+    montrer();
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos());
+}
+
+TEST_F(HoteTest, UneVueAuReposSeReveillePourPrendreLaTailleDeLaFenetre)
+{
+    demarrerEtCharger();
+    horloge.avancer(secondes(10));
+    ASSERT_TRUE(vueAuRepos());
+    hote->fenetre()->resize(900, 640);
+    tourner();
+    EXPECT_TRUE(vue->widget()->isVisible());
+    EXPECT_EQ(vue->widget()->size(), QSize(900, 640));
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos());
+}
+
+TEST_F(HoteTest, LeFocusSuitLaCoucheDuDessus)
+{
+    demarrerEtCharger();
+    hote->fenetre()->activateWindow();
+    champ->setFocus();
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), vue->widget());
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ);
+
+    // The field went away meanwhile: the program's root takes the focus.
+    appeler(QStringLiteral("afficherSite"), true);
+    delete champ;
+    champ = nullptr;
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), racine);
+}
+
+// --- Links, title bar, settings
+
+TEST_F(HoteTest, SeulesLesAdressesWebPartentVersLeNavigateur)
+{
+    essai::CaptureLiens liens;
+    demarrerEtCharger();
+    struct Cas {
+        QString adresse;
+        bool ouverte;
+    };
+    const std::vector<Cas> cas = {
+        {QStringLiteral("https://korvalune.example/aide"), true},
+        {QStringLiteral("http://127.0.0.1:9/x?y=1"), true},
+        {QStringLiteral("HTTPS://Exemple.org/"), true},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("mailto:a@b.c"), false},
+        {QStringLiteral("ftp://exemple.org/f"), false},
+        {QStringLiteral("/gestion"), false},
+        {QStringLiteral("http://"), false},
+        {QString(), false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        liens.ouverts.clear();
+        EXPECT_TRUE(appeler(QStringLiteral("ouvrirDehors"), c.adresse).fini());
+        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
+        // A page's navigation to another origin or new window follows the same rule.
+        liens.ouverts.clear();
+        vue->suivi.versNavigateur(QUrl(c.adresse));
+        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
+    }
+    liens.ouverts.clear();
+    appeler(QStringLiteral("ouvrirDehors"), QVariantList{QStringLiteral("https://a.b/")});
+    EXPECT_TRUE(liens.ouverts.isEmpty());
+}
+
+TEST(OrigineTest, MemeSchemaHoteEtPort)
+{
+    const QUrl depart(QStringLiteral("http://127.0.0.1:8080/gestion"));
+    struct Cas {
+        const char *adresse;
+        bool meme;
+    };
+    for (const Cas &c : std::vector<Cas>{{"http://127.0.0.1:8080/api/login", true},
+                                         {"http://127.0.0.1:8080/gestion#x", true},
+                                         {"http://127.0.0.1:8081/gestion", false},
+                                         {"http://localhost:8080/gestion", false},
+                                         {"https://127.0.0.1:8080/gestion", false},
+                                         {"about:blank", false},
+                                         {"data:text/html,x", false}}) {
+        SCOPED_TRACE(c.adresse);
+        EXPECT_EQ(hote::memeOrigine(QUrl(QString::fromLatin1(c.adresse)), depart), c.meme);
+    }
+    EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("https://a.fr/x")), QUrl(QStringLiteral("https://A.fr:443/"))));
+    EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("http://a.fr:80/x")), QUrl(QStringLiteral("http://a.fr/"))));
+}
+
+TEST_F(HoteTest, CouleurTitreNEchoueJamais)
+{
+    creer(options());
+    montrer();
+    const QVariantList valeurs = {qint64(0xFFF5F7FB), qint64(0xFF081226), -1, qint64(1) << 40, QStringLiteral("rouge"),
+                                  QVariant(), QVariantMap(), 3.5};
+    for (const QVariant &valeur : valeurs) {
+        auto reponse = appeler(QStringLiteral("couleurTitre"), valeur);
+        ASSERT_TRUE(reponse.fini());
+        EXPECT_FALSE(reponse.enErreur());
+    }
+    EXPECT_TRUE(hote::titreClair(0xFFF5F7FB));
+    EXPECT_FALSE(hote::titreClair(0xFF081226));
+    EXPECT_TRUE(hote::titreClair(0xFFFFFFFF));
+    EXPECT_FALSE(hote::titreClair(0xFF000000));
+    EXPECT_NEAR(hote::luminanceRelative(0xFFFFFFFF), 1.0, 1e-9);
+    EXPECT_NEAR(hote::luminanceRelative(0xFF808080), 0.2158605, 1e-6);
+}
+
+TEST_F(HoteTest, LesPreferencesSurviventAuRedemarrage)
+{
+    creer(options());
+    QVariantMap theme;
+    theme.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+    theme.insert(QStringLiteral("valeur"), QStringLiteral("light"));
+    QVariantMap boutique;
+    boutique.insert(QStringLiteral("cle"), QStringLiteral("derniereBoutique"));
+    boutique.insert(QStringLiteral("valeur"), QStringLiteral("Épicerie « Chez Awa » 🌶"));
+    QVariantMap autre;
+    autre.insert(QStringLiteral("cle"), QStringLiteral("codeAcces"));
+    autre.insert(QStringLiteral("valeur"), QStringLiteral("1234"));
+    for (const QVariantMap &m : {theme, boutique, autre})
+        EXPECT_TRUE(appeler(QStringLiteral("retenir"), m).fini());
+    hote.reset();
+    tourner();
+
+    creer(options());
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(), QVariant(QStringLiteral("light")));
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("derniereBoutique")).valeur(),
+              QVariant(QStringLiteral("Épicerie « Chez Awa » 🌶")));
+    EXPECT_FALSE(appeler(QStringLiteral("preference"), QStringLiteral("codeAcces")).valeur().isValid());
+    QFile fichier(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(fichier.readAll().contains("1234")) << "only the two settings are kept";
+}
+
+TEST_F(HoteTest, UnFichierDeReglagesAbimeSeLitVide)
+{
+    const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    const std::vector<QByteArray> contenus = {
+        "{\"theme\": \"light\"",           // cut short mid-write by an older program
+        "[\"light\"]",                     // not an object
+        "{\"theme\": 12}",                 // not a text
+        QByteArray("\x00\xff\xfe{", 4),    // junk
+        QByteArray(),                      // empty
+    };
+    for (const QByteArray &contenu : contenus) {
+        SCOPED_TRACE(contenu.toStdString());
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenu);
+        f.close();
+        creer(options());
+        auto valeur = appeler(QStringLiteral("preference"), QStringLiteral("theme"));
+        ASSERT_TRUE(valeur.fini());
+        EXPECT_FALSE(valeur.enErreur());
+        EXPECT_FALSE(valeur.valeur().isValid());
+        hote.reset();
+    }
+    // A folder where the file should be: unreadable and unwritable, still no failure.
+    QFile::remove(chemin);
+    QDir().mkpath(chemin);
+    creer(options());
+    QVariantMap m;
+    m.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+    m.insert(QStringLiteral("valeur"), QStringLiteral("dark"));
+    EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(), QVariant(QStringLiteral("dark")));
+}
+
+} // namespace

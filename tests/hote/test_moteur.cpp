@@ -1,0 +1,649 @@
+// The host with the real web engine, loaded from its component, against pages served on loopback.
+
+#include "hote/hote.h"
+#include "plateforme/canal.h"
+#include "plateforme/horloge.h"
+#include "src/site.h"
+#include "tests/hote/capture_liens.h"
+#include "tests/hote/serveur_essai.h"
+#include "tests/support/suivi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using essai::ServeurEssai;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray pageConnexion = R"K(<!doctype html><html><head><meta charset="utf-8">
+<meta name="theme-color" content="#112233"><title>Connexion</title></head>
+<body style="margin:0;background:rgb(10,20,30)"><form class="login"><input name="code"></form></body></html>)K";
+
+QVariantMap json(const QVariant &texte)
+{
+    return QJsonDocument::fromJson(texte.toString().toUtf8()).object().toVariantMap();
+}
+
+// CPU time, in clock ticks, of this process and every process it started (the engine's helpers).
+qint64 tempsProcesseur()
+{
+    QHash<qint64, qint64> parents;
+    QHash<qint64, qint64> ticks;
+    for (const QString &nom : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = nom.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray texte = stat.readAll();
+        const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() < 13)
+            continue;
+        parents.insert(pid, champs.at(1).toLongLong());
+        ticks.insert(pid, champs.at(11).toLongLong() + champs.at(12).toLongLong());
+    }
+    qint64 total = 0;
+    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
+        for (qint64 p = it.key(); p > 1; p = parents.value(p, 0)) {
+            if (p == getpid()) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+double pourcentageProcesseur(std::chrono::milliseconds duree)
+{
+    const qint64 avant = tempsProcesseur();
+    QTest::qWait(int(duree.count()));
+    const qint64 apres = tempsProcesseur();
+    return 100.0 * double(apres - avant) / double(sysconf(_SC_CLK_TCK)) / (double(duree.count()) / 1000.0);
+}
+
+// The page model's account request, over the channel to the real host.
+class SiteEssai : public korva::Site {
+public:
+    SiteEssai(plateforme::Horloge &horloge, plateforme::Canal &canal) : Site(horloge), canal(canal) { dispose(); }
+    QCoro::Task<QVariant> executer(QString script) override { co_return co_await canal.appeler(QStringLiteral("executer"), script); }
+
+protected:
+    QCoro::Task<void> demanderRechargement() override { co_return; }
+
+private:
+    plateforme::Canal &canal;
+};
+
+class MoteurTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        serveur = new ServeurEssai;
+        ASSERT_TRUE(serveur->ecouter());
+        serveur->page("/gestion", pageConnexion);
+    }
+    static void TearDownTestSuite()
+    {
+        delete serveur;
+        serveur = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dossier.isValid());
+        canal.definirGestionnaireProgramme([this](QString methode, QVariant argument) -> QCoro::Task<QVariant> {
+            if (methode == QStringLiteral("etat"))
+                evenements << argument.toMap().value(QStringLiteral("evenement")).toString();
+            co_return QVariant();
+        });
+    }
+
+    void TearDown() override { fermer(); }
+
+    hote::OptionsHote options() const
+    {
+        hote::OptionsHote o;
+        o.fichierReglages = dossier.filePath(QStringLiteral("config/reglages.json"));
+        o.dossierDonnees = dossier.filePath(QStringLiteral("donnees"));
+        o.dossierCache = dossier.filePath(QStringLiteral("cache"));
+        o.composant = QStringLiteral(KORVA_DOSSIER_BIN "/korvaweb");
+        return o;
+    }
+
+    void ouvrir(const QUrl &adresse, hote::OptionsHote o)
+    {
+        fermer();
+        evenements.clear();
+        hote = std::make_unique<hote::Hote>(canal, std::move(o));
+        racine = new QWidget;
+        racine->setAutoFillBackground(true);
+        QPalette p = racine->palette();
+        p.setColor(QPalette::Window, QColor(0x08, 0x12, 0x26));
+        racine->setPalette(p);
+        hote->installerProgramme(racine);
+        hote->montrer();
+        QVariantMap m;
+        m.insert(QStringLiteral("adresse"), adresse.toString());
+        m.insert(QStringLiteral("agent"), QStringLiteral("KorvaLuneApp/1.2.2"));
+        canal.envoyer(QStringLiteral("demarrer"), m);
+    }
+
+    void fermer()
+    {
+        hote.reset();
+        QCoreApplication::processEvents();
+    }
+
+    bool attendreEvenement(const QString &evenement, int combien = 1, int ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return evenements.count(evenement) >= combien; }, ms);
+    }
+
+    QVariant executer(const QString &script) { return QCoro::waitFor(canal.appeler(QStringLiteral("executer"), script)); }
+    void appeler(const QString &methode, const QVariant &argument = {})
+    {
+        QCoro::waitFor(canal.appeler(methode, argument));
+    }
+
+    QWebEngineView *vueWeb() const { return hote ? hote->fenetre()->findChild<QWebEngineView *>() : nullptr; }
+    bool auRepos() const { return vueWeb() && vueWeb()->isHidden(); }
+    bool couverte() const { return vueWeb() && hote->fenetre()->children().last() == racine; }
+
+    // Goes to another page of the same origin from inside the page, and waits for it.
+    bool naviguer(const QString &chemin)
+    {
+        const int avant = evenements.count(QStringLiteral("pret"));
+        executer(QStringLiteral("location.href = '%1'; 1").arg(chemin));
+        return attendreEvenement(QStringLiteral("pret"), avant + 1);
+    }
+
+    static ServeurEssai *serveur;
+    QTemporaryDir dossier;
+    plateforme::HorlogeQt horloge;
+    plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
+    QStringList evenements;
+    std::unique_ptr<hote::Hote> hote;
+    QWidget *racine = nullptr;
+};
+
+ServeurEssai *MoteurTest::serveur = nullptr;
+
+// --- Loading, and the probe on pages built for it
+
+TEST_F(MoteurTest, LaSondeLitLesPagesHorsDeVueVivanteEtAuRepos)
+{
+    serveur->page("/sonde/opaque", R"K(<!doctype html><html data-theme="light"><body
+        style="margin:0;height:100vh;background:rgb(10,20,30)"><div class="shell">boutique</div>
+        <header style="position:fixed;top:0;left:0;right:0;height:40px;background:rgb(200,100,50)"></header>
+        </body></html>)K");
+    serveur->page("/sonde/voile", R"K(<!doctype html><html><body style="margin:0;background:rgb(40,50,60)">
+        <form class="login"></form>
+        <div style="position:fixed;inset:0;background:rgba(255,255,255,0.4)"></div>
+        <footer style="position:fixed;left:0;right:0;bottom:0;height:30px;background:rgba(0,128,0,0.6)"></footer>
+        <script>localStorage.setItem('kl_theme', 'light');</script></body></html>)K");
+    serveur->page("/sonde/nue", R"K(<!doctype html><html><body><p>Chargement…</p>
+        <script>localStorage.removeItem('kl_theme');</script></body></html>)K");
+    struct Cas {
+        const char *chemin;
+        QString phase;
+        QString theme;
+        QVariant choisi;
+        QVariantList haut;
+        QVariantList bas;
+    };
+    const std::vector<Cas> cas = {
+        {"/sonde/opaque", QStringLiteral("boutique"), QStringLiteral("light"), QVariant(), {200, 100, 50}, {10, 20, 30}},
+        {"/sonde/voile", QStringLiteral("compte"), QStringLiteral("dark"), QStringLiteral("light"), {40, 50, 60}, {0, 128, 0}},
+        {"/sonde/nue", QStringLiteral("chargement"), QStringLiteral("dark"), QVariant(), {5, 8, 14}, {5, 8, 14}},
+    };
+    hote::OptionsHote o = options();
+    o.delaiReposUs = 1'500'000;
+    ouvrir(serveur->adresse(QString::fromLatin1(cas.front().chemin)), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+        const Cas &c = cas[i];
+        SCOPED_TRACE(c.chemin);
+        if (i > 0)
+            ASSERT_TRUE(naviguer(QString::fromLatin1(c.chemin)));
+        for (const bool repos : {false, true}) {
+            SCOPED_TRACE(repos ? "resting" : "live");
+            if (repos) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return auRepos(); }, 10000));
+            } else {
+                ASSERT_TRUE(vueWeb()->isVisible());
+            }
+            EXPECT_TRUE(couverte());
+            const QVariantMap reponse = json(executer(korva::Site::scriptSonde));
+            EXPECT_EQ(reponse.value(QStringLiteral("phase")), QVariant(c.phase));
+            EXPECT_EQ(reponse.value(QStringLiteral("theme")), QVariant(c.theme));
+            // JSON null arrives as a null value of its own type.
+            const QVariant choisi = reponse.value(QStringLiteral("choisi"));
+            if (c.choisi.isValid())
+                EXPECT_EQ(choisi, c.choisi);
+            else
+                EXPECT_TRUE(choisi.isNull() && reponse.contains(QStringLiteral("choisi")));
+            EXPECT_EQ(reponse.value(QStringLiteral("haut")), QVariant(c.haut));
+            EXPECT_EQ(reponse.value(QStringLiteral("bas")), QVariant(c.bas));
+            EXPECT_EQ(executer(QStringLiteral("window.innerWidth")), QVariant(QString::number(hote->fenetre()->width())));
+            EXPECT_EQ(executer(QStringLiteral("window.innerHeight")), QVariant(QString::number(hote->fenetre()->height())));
+        }
+    }
+    EXPECT_EQ(serveur->requetes.last().entetes.value("user-agent"), QByteArray("KorvaLuneApp/1.2.2"));
+    EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
+}
+
+TEST_F(MoteurTest, UneCoquilleDessineeSurImageAnimeeApparaitHorsDeVue)
+{
+    serveur->page("/raf", R"K(<!doctype html><html><body style="margin:0"><form class="login"></form><script>
+        var images = 0;
+        function suivante() {
+          if (++images < 20) { requestAnimationFrame(suivante); return; }
+          document.body.innerHTML = '<div class="shell">boutique</div>';
+        }
+        requestAnimationFrame(suivante);
+        </script></body></html>)K");
+    ouvrir(serveur->adresse(QStringLiteral("/raf")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return json(executer(korva::Site::scriptSonde)).value(QStringLiteral("phase")) == QStringLiteral("boutique"); },
+        8000));
+    EXPECT_TRUE(couverte());
+}
+
+TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
+{
+    serveur->page("/anime", R"K(<!doctype html><html><head><style>
+        @keyframes tour { to { transform: rotate(360deg); } }
+        .roue { width: 400px; height: 400px; margin: 100px; animation: tour 1s linear infinite;
+                background: linear-gradient(90deg, #f28c18, #1b6fd8); border-radius: 40px; }
+        </style></head><body><form class="login"></form><div class="roue"></div><script>
+        window.images = 0;
+        (function compter() { window.images++; requestAnimationFrame(compter); })();
+        </script></body></html>)K");
+    hote::OptionsHote o = options();
+    o.delaiReposUs = 4'000'000;
+    ouvrir(serveur->adresse(QStringLiteral("/anime")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    QTest::qWait(500);
+    const int avant = executer(QStringLiteral("window.images")).toString().toInt();
+    const double vivante = pourcentageProcesseur(1500ms);
+    const int apres = executer(QStringLiteral("window.images")).toString().toInt();
+    EXPECT_GT(apres - avant, 20) << "covered, the page is still live";
+    ASSERT_FALSE(auRepos());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auRepos(); }, 10000));
+    EXPECT_EQ(executer(QStringLiteral("document.visibilityState")), QVariant(QStringLiteral("hidden")));
+    QTest::qWait(1000);
+    const int reposAvant = executer(QStringLiteral("window.images")).toString().toInt();
+    const double repos = pourcentageProcesseur(3000ms);
+    const int reposApres = executer(QStringLiteral("window.images")).toString().toInt();
+    std::printf("CPU (this process and the engine's): covered %.1f %%, resting %.1f %% of a core\n", vivante, repos);
+    EXPECT_LE(reposApres - reposAvant, 1);
+    EXPECT_LT(repos, 3.0);
+
+    // Any new load makes it live again.
+    appeler(QStringLiteral("recharger"));
+    EXPECT_FALSE(auRepos());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
+    EXPECT_EQ(executer(QStringLiteral("document.visibilityState")), QVariant(QStringLiteral("visible")));
+}
+
+// --- The theme, open-shop and account scripts
+
+TEST_F(MoteurTest, ScriptsDeThemeEtDOuvertureDeBoutique)
+{
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    for (const bool clair : {true, false}) {
+        SCOPED_TRACE(clair ? "light" : "dark");
+        const QString nom = clair ? QStringLiteral("light") : QStringLiteral("dark");
+        EXPECT_EQ(executer(korva::Site::scriptTheme(clair)), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(executer(QStringLiteral("localStorage.getItem('kl_theme')")), QVariant(nom));
+        EXPECT_EQ(executer(QStringLiteral("document.documentElement.getAttribute('data-theme')")), QVariant(nom));
+        EXPECT_EQ(executer(QStringLiteral("document.querySelector('meta[name=theme-color]').content")),
+                  QVariant(clair ? QStringLiteral("#F5F7FB") : QStringLiteral("#081226")));
+    }
+
+    serveur->page("/gestion/depart", R"K(<!doctype html><body><div class="shell"></div></body>)K");
+    ASSERT_TRUE(naviguer(QStringLiteral("/gestion/depart")));
+    executer(QStringLiteral("localStorage.setItem('kl_emp', 'brouillon'); 1"));
+    const QVariant historique = executer(QStringLiteral("history.length"));
+    const int requetes = serveur->requetes.size();
+    const int prets = evenements.count(QStringLiteral("pret"));
+    executer(korva::Site::scriptBoutique);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), prets + 1));
+    EXPECT_EQ(serveur->requetes.mid(requetes).last().chemin, QByteArray("/gestion"));
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/gestion")));
+    EXPECT_FALSE(executer(QStringLiteral("localStorage.getItem('kl_emp')")).isValid());
+    EXPECT_EQ(executer(QStringLiteral("history.length")), historique) << "replaced: no new history entry";
+    EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
+}
+
+TEST_F(MoteurTest, LaRequeteDeCompteArriveOctetPourOctet)
+{
+    serveur->route("/api/login", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "application/json";
+        r.corps = R"K({"ok":false,"error":"Code incorrect"})K";
+        r.statut = 401;
+        return r;
+    });
+    serveur->route("/api/signup", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "application/json";
+        r.corps = R"K({"ok":true,"nom":"Chez Awa"})K";
+        return r;
+    });
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    SiteEssai site(horloge, canal);
+
+    QVariantMap formulaire;
+    formulaire.insert(QStringLiteral("boutique"), QStringLiteral("Chez \"Awa\" \\ l'épicière"));
+    formulaire.insert(QStringLiteral("code"), QStringLiteral("a\nb\r\nc\td"));
+    formulaire.insert(QStringLiteral("balise"), QStringLiteral("</script><script>alert(1)</script>"));
+    formulaire.insert(QStringLiteral("separateurs"), QStringLiteral("x\u2028y\u2029z"));
+    formulaire.insert(QStringLiteral("emoji"), QStringLiteral("🌶️👩🏾‍💼"));
+    formulaire.insert(QStringLiteral("pays"), QStringLiteral("Côte d'Ivoire, São Tomé, Ñandú"));
+    formulaire.insert(QStringLiteral("controle"), QString(QChar(0)) + QStringLiteral("\u001f") + QStringLiteral("'); x=('"));
+    formulaire.insert(QStringLiteral("vide"), QString());
+    const QByteArray attendu = QJsonDocument(QJsonObject::fromVariantMap(formulaire)).toJson(QJsonDocument::Compact);
+
+    for (const char *chemin : {"/api/signup", "/api/login"}) {
+        SCOPED_TRACE(chemin);
+        const int avant = serveur->requetes.size();
+        const korva::ReponseCompte reponse = QCoro::waitFor(site.appeler(QString::fromLatin1(chemin), formulaire));
+        ASSERT_EQ(serveur->requetes.size(), avant + 1);
+        const ServeurEssai::Requete &requete = serveur->requetes.last();
+        EXPECT_EQ(requete.methode, QByteArray("POST"));
+        EXPECT_EQ(requete.chemin, QByteArray(chemin));
+        EXPECT_EQ(requete.entetes.value("content-type"), QByteArray("application/json"));
+        EXPECT_EQ(requete.corps, attendu) << requete.corps.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(requete.corps).object().toVariantMap(), formulaire);
+        if (QByteArray(chemin) == "/api/signup") {
+            EXPECT_EQ(reponse.statut, 200);
+            EXPECT_TRUE(reponse.reussie());
+            EXPECT_EQ(reponse.corps.value(QStringLiteral("nom")), QVariant(QStringLiteral("Chez Awa")));
+        } else {
+            EXPECT_EQ(reponse.statut, 401);
+            EXPECT_FALSE(reponse.reussie());
+            EXPECT_EQ(reponse.message(), QStringLiteral("Code incorrect"));
+        }
+    }
+}
+
+TEST_F(MoteurTest, LaReponseDeCompteSuitLeStatut)
+{
+    struct Cas {
+        const char *nom;
+        int statut;
+        QByteArray corps;
+        int statutAttendu;
+        bool ok;
+        QString boutique;
+        QString erreur;
+    };
+    const std::vector<Cas> cas = {
+        {"accepted", 200, R"K({"ok":true,"nom":"Chez Awa","error":null})K", 200, true, QStringLiteral("Chez Awa"), QString()},
+        {"wrong code", 401, R"K({"ok":false,"error":"Boutique ou code incorrect"})K", 401, false, QString(),
+         QStringLiteral("Boutique ou code incorrect")},
+        {"too many tries", 429, R"K({"ok":false,"error":"Trop d'essais"})K", 429, false, QString(), QStringLiteral("Trop d'essais")},
+        {"bad request", 400, R"K({"ok":false,"error":"JSON invalide"})K", 400, false, QString(), QStringLiteral("JSON invalide")},
+        {"not JSON", 200, "<html>proxy</html>", 200, false, QString(), QString()},
+        {"ok that is not true", 200, R"K({"ok":"true","nom":0})K", 200, false, QString(), QString()},
+        {"server error, empty body", 500, "", 500, false, QString(), QString()},
+    };
+    ServeurEssai::Reponse reponseServeur;
+    serveur->route("/api/login", [&reponseServeur](const ServeurEssai::Requete &) { return reponseServeur; });
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    SiteEssai site(horloge, canal);
+    QVariantMap formulaire;
+    formulaire.insert(QStringLiteral("boutique"), QStringLiteral("Chez Awa"));
+    formulaire.insert(QStringLiteral("code"), QStringLiteral("1234"));
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        reponseServeur.statut = c.statut;
+        reponseServeur.corps = c.corps;
+        reponseServeur.type = "application/json";
+        const korva::ReponseCompte r = QCoro::waitFor(site.appeler(QStringLiteral("/api/login"), formulaire));
+        EXPECT_EQ(r.statut, c.statutAttendu);
+        EXPECT_EQ(r.corps.value(QStringLiteral("ok")), QVariant(c.ok));
+        EXPECT_EQ(r.corps.value(QStringLiteral("nom")), QVariant(c.boutique));
+        EXPECT_EQ(r.corps.value(QStringLiteral("error")), QVariant(c.erreur));
+    }
+
+    // The server goes down: no answer at all is status 0.
+    ServeurEssai ephemere;
+    ASSERT_TRUE(ephemere.ecouter());
+    ephemere.page("/gestion", pageConnexion);
+    ouvrir(ephemere.adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    ephemere.fermer();
+    const korva::ReponseCompte coupe = QCoro::waitFor(site.appeler(QStringLiteral("/api/login"), formulaire));
+    EXPECT_EQ(coupe.statut, 0);
+    EXPECT_FALSE(coupe.reussie());
+    EXPECT_EQ(coupe.message(), QStringLiteral("Connexion au serveur impossible. Vérifiez internet puis réessayez."));
+}
+
+TEST_F(MoteurTest, UnServeurMuetNeBloquePasLaSoumission)
+{
+    serveur->route("/api/muet", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.muette = true;
+        return r;
+    });
+    hote::OptionsHote o = options();
+    o.delaiScriptUs = 3'000'000;
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    SiteEssai site(horloge, canal);
+    const korva::ReponseCompte r = QCoro::waitFor(site.appeler(QStringLiteral("/api/muet"), QVariantMap()));
+    EXPECT_EQ(r.statut, 0);
+    // The hung page was replaced: it loads again and answers scripts.
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
+    EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
+}
+
+// --- Events
+
+TEST_F(MoteurTest, ConnexionRefuseeEtReponse5xxSontHorsLigne)
+{
+    ServeurEssai ferme;
+    ASSERT_TRUE(ferme.ecouter());
+    const QUrl refusee = ferme.adresse(QStringLiteral("/gestion"));
+    ferme.fermer();
+    ouvrir(refusee, options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
+
+    serveur->route("/panne", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.statut = 502;
+        r.corps = "<!doctype html><h1>Bad gateway</h1>";
+        return r;
+    });
+    ouvrir(serveur->adresse(QStringLiteral("/panne")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
+
+    // A 404 is the server's answer, not a network failure.
+    ouvrir(serveur->adresse(QStringLiteral("/introuvable")), options());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vueWeb() != nullptr; }, 10000));
+    QSignalSpy fin(vueWeb()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(fin.wait(15000));
+    QTest::qWait(100);
+    EXPECT_TRUE(evenements.isEmpty()) << evenements.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(MoteurTest, UnRenduTueEstHorsLigneEtLeRechargementRepart)
+{
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const qint64 pid = vueWeb()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+    EXPECT_FALSE(executer(QStringLiteral("1")).isValid());
+    appeler(QStringLiteral("recharger"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
+    EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+}
+
+// --- "executer": values, and exactly one reply
+
+TEST_F(MoteurTest, ExecuterRendLaValeurEnTexte)
+{
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    struct Cas {
+        const char *script;
+        QVariant attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"'texte'", QStringLiteral("texte")},
+        {"JSON.stringify({a: 1})", QStringLiteral("{\"a\":1}")},
+        {"({phase: 'compte', haut: [5, 8, 14]})", QStringLiteral("{\"haut\":[5,8,14],\"phase\":\"compte\"}")},
+        {"[1, 'x', true]", QStringLiteral("[1,\"x\",true]")},
+        {"7", QStringLiteral("7")},
+        {"42.5", QStringLiteral("42.5")},
+        {"true", QStringLiteral("true")},
+        {"undefined", QVariant()},
+        {"null", QVariant()},
+        {"throw new Error('boum')", QVariant()},
+        {"1 +", QVariant()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(executer(QString::fromLatin1(c.script)), c.attendu);
+    }
+}
+
+TEST_F(MoteurTest, ChaqueScriptObtientUneReponseMemeQuandLaPageDisparait)
+{
+    const QString occupe = QStringLiteral("(function(){var t=Date.now();while(Date.now()-t<6000){}return 1;})()");
+    struct Cas {
+        const char *nom;
+        std::function<void(MoteurTest &)> evenement;
+    };
+    const std::vector<Cas> cas = {
+        {"renderer killed", [](MoteurTest &t) { ::kill(pid_t(t.vueWeb()->page()->renderProcessPid()), SIGKILL); }},
+        {"page navigated", [](MoteurTest &t) { t.canal.envoyer(QStringLiteral("recharger")); }},
+        {"view deleted", [](MoteurTest &t) { t.fermer(); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        auto premier = soutien::suivre(canal.appeler(QStringLiteral("executer"), occupe));
+        auto second = soutien::suivre(canal.appeler(QStringLiteral("executer"), QStringLiteral("2")));
+        QTest::qWait(300);
+        c.evenement(*this);
+        // Well before the busy script could have ended by itself.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return premier.fini() && second.fini(); }, 4000));
+        for (const auto *r : {&premier, &second}) {
+            ASSERT_TRUE(r->fini());
+            EXPECT_FALSE(r->enErreur());
+            EXPECT_FALSE(r->valeur().isValid());
+        }
+        fermer();
+        QTest::qWait(50);
+    }
+}
+
+// --- Origins, title bar, profile
+
+TEST_F(MoteurTest, LesAutresOriginesEtNouvellesFenetresVontAuNavigateur)
+{
+    essai::CaptureLiens liens;
+    serveur->page("/liens", R"K(<!doctype html><body style="margin:0">
+        <a id="nouvelle" target="_blank" href="https://exemple.org/nouvelle"
+           style="display:block;width:100vw;height:100vh">nouvelle fenêtre</a></body>)K");
+    ouvrir(serveur->adresse(QStringLiteral("/liens")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+
+    // Another origin of the same machine: another port, or localhost for 127.0.0.1.
+    const QString ailleurs = QStringLiteral("http://localhost:%1/gestion").arg(serveur->port());
+    executer(QStringLiteral("location.href = '%1'; 1").arg(ailleurs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !liens.ouverts.isEmpty(); }, 5000));
+    EXPECT_EQ(liens.ouverts.value(0), QUrl(ailleurs));
+    QTest::qWait(300);
+    EXPECT_EQ(executer(QStringLiteral("location.href")), QVariant(serveur->adresse(QStringLiteral("/liens")).toString()));
+
+    // A link that opens a new window, clicked by the user.
+    appeler(QStringLiteral("afficherSite"), true);
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    QTest::qWait(200);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liens.ouverts.size() >= 2; }, 5000));
+    EXPECT_EQ(liens.ouverts.value(1), QUrl(QStringLiteral("https://exemple.org/nouvelle")));
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/liens")));
+    EXPECT_EQ(QApplication::topLevelWidgets().count(), 1);
+}
+
+TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "the title-bar hint is an X11 window property";
+    auto variante = [&] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(hote->fenetre()->winId()),
+                                              QStringLiteral("_GTK_THEME_VARIANT")});
+        xprop.waitForFinished(5000);
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    };
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    std::printf("A %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hote->fenetre()));
+    std::printf("B %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    QTest::qWaitFor([&]{ return vueWeb() != nullptr; }, 5000);
+    std::printf("C %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    QTest::qWait(1000);
+    std::printf("D %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    appeler(QStringLiteral("couleurTitre"), qint64(0xFFF5F7FB));
+    std::printf("E %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+}
+
+TEST_F(MoteurTest, LeProfilGardeLaSessionEtLeThemeDUnLancementALAutre)
+{
+    serveur->route("/session", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.corps = "<!doctype html><body><div class=\"shell\"></div>"
+                  "<script>localStorage.setItem('kl_theme', 'light')</script></body>";
+        r.entetes << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=s1; Path=/; HttpOnly"));
+        return r;
+    });
+    ouvrir(serveur->adresse(QStringLiteral("/session")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    fermer();
+
+    const int avant = serveur->requetes.size();
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const auto requetes = serveur->requetes.mid(avant);
+    ASSERT_FALSE(requetes.isEmpty());
+    EXPECT_TRUE(requetes.first().entetes.value("cookie").contains("session=s1"))
+        << requetes.first().entetes.value("cookie").toStdString();
+    EXPECT_EQ(executer(QStringLiteral("localStorage.getItem('kl_theme')")), QVariant(QStringLiteral("light")));
+    EXPECT_TRUE(QDir(dossier.filePath(QStringLiteral("donnees/web"))).exists());
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "hote/vue_web.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace essai {
+
+// Stands in for the web view component: records what the host asks and lets the test play the
+// engine's part. Like the engine, it answers every script still out with nothing when deleted.
+class VueFactice : public hote::VueWeb {
+public:
+    struct Script {
+        quint64 numero;
+        QString texte;
+    };
+
+    VueFactice(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent,
+               std::shared_ptr<bool> vivante)
+        : parametres(parametres), suivi(suivi), vue(new QWidget(parent)), vivante(std::move(vivante))
+    {
+        *this->vivante = true;
+    }
+    ~VueFactice() override
+    {
+        *vivante = false;
+        repondreTout(QVariant());
+        delete vue;
+    }
+
+    QWidget *widget() override { return vue; }
+    void charger(const QUrl &adresse) override { chargements.push_back(adresse); }
+    void recharger() override { ++rechargements; }
+    void arreter() override
+    {
+        ++arrets;
+        suivi.chargementTermine(hote::IssueChargement::arrete);
+    }
+    void relancer() override
+    {
+        ++relances;
+        repondreTout(QVariant());
+    }
+    void executer(quint64 numero, const QString &texte) override
+    {
+        scripts.push_back({numero, texte});
+        if (reponseImmediate.isValid())
+            suivi.resultatScript(numero, reponseImmediate);
+    }
+
+    void repondreTout(const QVariant &valeur)
+    {
+        auto restants = std::move(scripts);
+        scripts.clear();
+        for (const Script &s : restants)
+            suivi.resultatScript(s.numero, valeur);
+    }
+
+    hote::ParametresVue parametres;
+    hote::SuiviVue &suivi;
+    QWidget *vue;
+    std::shared_ptr<bool> vivante;
+    std::vector<QUrl> chargements;
+    std::vector<Script> scripts;
+    int rechargements = 0;
+    int arrets = 0;
+    int relances = 0;
+    QVariant reponseImmediate;
+};
+
+} // namespace essai
