@@ -65,7 +65,9 @@ void peindreCadre(QPainter &p, QSize taille, int i, bool pointParPoint)
     p.save();
     p.translate(d.logo.topLeft());
     korva::Ondes{0.2 + 0.5 * pas, 0.1 + 0.5 * pas}.paint(p, d.logo.size());
-    korva::PeintreLogo{true, 0.7 + 0.3 * pas, 0.6 + 0.4 * pas, 0.5 * pas, 0.3 + 0.5 * pas}.paint(p, d.logo.size());
+    // Mid-build as the timeline has it around 1.6 s: tile and phone done, the box landing, the
+    // arrow starting.
+    apercu::logo(apercu::Instant{0.53 + 0.03 * pas, std::nullopt}, palette).paint(p, d.logo.size());
     p.restore();
     p.save();
     p.translate(d.ventes.topLeft());
@@ -141,7 +143,9 @@ void CadrePartielApresLaGrille(benchmark::State &state)
 
 void tailles(benchmark::internal::Benchmark *b)
 {
-    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+    // Qt spreads large fills and blends over its own worker threads: count the CPU time of the
+    // whole process, not just of the painting thread.
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }
 
 BENCHMARK(RemplissageUni)->Apply(tailles);

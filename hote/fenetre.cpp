@@ -16,8 +16,8 @@ FenetreHote::FenetreHote()
 
 FenetreHote::~FenetreHote()
 {
-    if (QWindow *native = windowHandle())
-        native->removeEventFilter(this);
+    if (suivie)
+        suivie->removeEventFilter(this);
 }
 
 void FenetreHote::poserProgramme(QWidget *nouvelle)
@@ -86,15 +86,22 @@ bool FenetreHote::event(QEvent *evenement)
     // The native window exists from the first show (or winId()): watch its exposure from then on.
     if (evenement->type() == QEvent::WinIdChange || evenement->type() == QEvent::Show)
         suivreFenetreNative();
+    if (evenement->type() == QEvent::WinIdChange && internalWinId()) {
+        if (dejaNative && surNouvelleFenetreNative)
+            surNouvelleFenetreNative();
+        dejaNative = true;
+    }
     return QWidget::event(evenement);
 }
 
 void FenetreHote::suivreFenetreNative()
 {
     QWindow *native = windowHandle();
-    if (suivie || !native)
+    if (!native || native == suivie)
         return;
-    suivie = true;
+    if (suivie)
+        suivie->removeEventFilter(this);
+    suivie = native;
     native->installEventFilter(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
     // Called once, on a later turn after the window's first frame reached the screen.
     std::function<void()> surPremiereImage;
     std::function<void()> surRedimensionnement;
+    // Qt makes the native window again when the web view (a texture-based widget) comes into
+    // the shown window: whatever was set on the old one must be set again.
+    std::function<void()> surNouvelleFenetreNative;
 
 protected:
     void resizeEvent(QResizeEvent *evenement) override;
@@ -42,7 +46,8 @@ private:
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;
     bool premiereImage = false;
-    bool suivie = false;
+    bool dejaNative = false;
+    QPointer<QWindow> suivie;
 };
 
 } // namespace hote

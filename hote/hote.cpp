@@ -74,6 +74,7 @@ struct Hote::Prive final : SuiviVue {
     std::unique_ptr<plateforme::Minuterie> secoursPremiereImage;
     bool composantAbsent = false;
 
+    QRgb couleurTitre = 0xFF081226;
     bool siteAffiche = false;
     bool chargementEnCours = false;
     bool renduMort = false;
@@ -317,6 +318,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->differerLancement(0);
     };
     p->fenetre->surRedimensionnement = [p] { p->redimensionne(); };
+    p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         p->demarrer(argument);
@@ -331,8 +333,10 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         bool ok = false;
         const qint64 valeur = argument.toLongLong(&ok);
         // An unsigned 32-bit ARGB carried in 64 bits: 0xFFF5F7FB does not fit a signed 32-bit one.
-        if (ok)
-            colorerTitre(p->fenetre.get(), QRgb(quint32(valeur)));
+        if (ok) {
+            p->couleurTitre = QRgb(quint32(valeur));
+            colorerTitre(p->fenetre.get(), p->couleurTitre);
+        }
         co_return QVariant();
     });
     canal.definirGestionnaireHote(QStringLiteral("executer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -389,7 +393,8 @@ void Hote::montrer()
 {
     // Set before the window is mapped, so that the window manager reads it at once.
     const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
-    colorerTitre(d->fenetre.get(), clair ? 0xFFF5F7FB : 0xFF081226);
+    d->couleurTitre = clair ? 0xFFF5F7FB : 0xFF081226;
+    colorerTitre(d->fenetre.get(), d->couleurTitre);
     d->fenetre->show();
 }
 

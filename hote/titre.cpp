@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -46,7 +47,10 @@ void colorerTitre(QWidget *fenetre, QRgb couleur)
     if (!affichage)
         return; // another platform plugin (Wayland, offscreen): nothing to set
     const QByteArray variante = titreClair(couleur) ? "light" : "dark";
-    XChangeProperty(affichage, Window(fenetre->winId()), XInternAtom(affichage, "_GTK_THEME_VARIANT", False),
+    // The QWindow's id: also right while Qt is making the native window again.
+    QWindow *native = fenetre->windowHandle();
+    const WId id = native ? native->winId() : fenetre->winId();
+    XChangeProperty(affichage, Window(id), XInternAtom(affichage, "_GTK_THEME_VARIANT", False),
                     XInternAtom(affichage, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(variante.constData()), int(variante.size()));
     XFlush(affichage);

@@ -7,6 +7,8 @@ secondes=${1:-30}
 shift || true
 "$racine/scripts/installer-dependances.sh"
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/korvalune-ccache}
+# Paths relative to the checkout, so a fresh clone elsewhere reuses the cache.
+export CCACHE_BASEDIR=$racine CCACHE_NOHASHDIR=true
 cmake -S "$racine/fuzz" -B "$racine/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$racine/build-fuzz" -j2

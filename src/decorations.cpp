@@ -62,126 +62,95 @@ Grille grille(QSizeF taille)
     return g;
 }
 
-// The rectangle holding the whole grid: half a step around its outermost dots. Beyond it the
-// repeating picture would show dots the grid does not have.
-QRectF rectangleGrille(const Grille &g)
-{
-    return QRectF(QPointF(g.centre.x() + pas * g.iMin - pas / 2, g.centre.y() + pas * g.jMin - pas / 2),
-                  QPointF(g.centre.x() + pas * g.iMax + pas / 2, g.centre.y() + pas * g.jMax + pas / 2));
-}
-
-// One period of the grid (112 × 112 logical units) in device pixels, its large dot at `phase`
-// from the top-left corner, at full strength over transparency. Every dot of the window shares
-// the same sub-pixel position, so the whole grid is this picture repeated.
-struct TuileGrille {
+// One row of the grid as a picture in device pixels, at full strength over transparency: every
+// dot of the window shares the same sub-pixel position (the pitch is a whole number of pixels),
+// so the grid is this strip copied once per row, a row of large dots every fourth. Drawing the
+// dots one by one costs fifty times a fill of the window; the strips, a fraction of one.
+struct BandesGrille {
     qreal echelle = 0;
-    QPoint phaseCle;
-    QImage points;
-    QRgb fond = 0;
-    qreal intensite = -1;
-    QImage composee; // `fond` with the dots at `intensite` over it, opaque
+    QPoint phaseCle; // sixty-fourths of a pixel
+    int iMin = 0, iMax = 0;
+    int gauche = 0;  // device column of the strip's left edge, from the anchor's whole pixel
+    int milieu = 0;  // row of the strip holding the dots' centres' whole pixel
+    QImage petite;   // small dots only
+    QImage grande;   // large dots where the column index is a multiple of 4
 };
 
-QImage dessinerTuile(qreal echelle, QPointF phase, int cote)
+BandesGrille dessinerBandes(qreal echelle, QPoint phaseCle, int iMin, int iMax)
 {
-    QImage image(cote, cote, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QColor petit = aAlpha(orange, alphaPetit), gros = aAlpha(orange, alphaGros);
-    for (int i = -1; i <= periodeGrosPoints; ++i)
-        for (int j = -1; j <= periodeGrosPoints; ++j) {
-            const QPointF centre = phase + QPointF(i, j) * pas * echelle;
-            const bool grand = multipleDeQuatre(i) && multipleDeQuatre(j);
+    BandesGrille b{echelle, phaseCle, iMin, iMax, 0, 0, {}, {}};
+    const QPointF phase = QPointF(phaseCle) / 64;
+    const qreal pasPixels = pas * echelle, rayon = rayonGros * echelle;
+    b.gauche = int(std::floor(phase.x() + pasPixels * iMin - rayon)) - 1;
+    const int droite = int(std::ceil(phase.x() + pasPixels * iMax + rayon)) + 1;
+    // The centre lies within [milieu, milieu + 1): the large dot's radius either side of that.
+    b.milieu = int(std::ceil(rayon));
+    const int hauteur = b.milieu + 1 + int(std::ceil(rayon));
+    for (QImage *image : {&b.petite, &b.grande}) {
+        *image = QImage(droite - b.gauche, hauteur, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QColor petit = aAlpha(orange, alphaPetit), gros = aAlpha(orange, alphaGros);
+        for (int i = iMin; i <= iMax; ++i) {
+            const bool grand = image == &b.grande && multipleDeQuatre(i);
             const qreal r = (grand ? rayonGros : rayonPetit) * echelle;
-            if (centre.x() + r < 0 || centre.y() + r < 0 || centre.x() - r > cote || centre.y() - r > cote)
-                continue;
             p.setBrush(grand ? gros : petit);
-            p.drawEllipse(centre, r, r);
+            p.drawEllipse(QPointF(phase.x() + pasPixels * i - b.gauche, b.milieu + phase.y()), r, r);
         }
-    return image;
+    }
+    return b;
 }
 
-TuileGrille &tuilePour(qreal echelle, QPointF phase, int cote)
+const BandesGrille &bandesPour(qreal echelle, QPoint phaseCle, int iMin, int iMax)
 {
-    thread_local std::vector<TuileGrille> cache;
-    const QPoint cle(int(std::lround(phase.x() * 64)), int(std::lround(phase.y() * 64)));
+    thread_local std::vector<BandesGrille> cache;
     for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->echelle == echelle && it->phaseCle == cle) {
+        if (it->echelle == echelle && it->phaseCle == phaseCle && it->iMin == iMin && it->iMax == iMax) {
             std::rotate(cache.begin(), it, it + 1);
             return cache.front();
         }
     if (cache.size() >= 3)
         cache.pop_back();
-    TuileGrille tuile;
-    tuile.echelle = echelle;
-    tuile.phaseCle = cle;
-    tuile.points = dessinerTuile(echelle, QPointF(cle) / 64, cote);
-    cache.insert(cache.begin(), std::move(tuile));
+    cache.insert(cache.begin(), dessinerBandes(echelle, phaseCle, iMin, iMax));
     return cache.front();
 }
 
-const QImage &tuileComposee(TuileGrille &tuile, QRgb fond, qreal intensite)
-{
-    if (tuile.composee.isNull() || tuile.fond != fond || tuile.intensite != intensite) {
-        if (tuile.composee.size() != tuile.points.size())
-            tuile.composee = QImage(tuile.points.size(), QImage::Format_RGB32);
-        tuile.composee.fill(QColor::fromRgb(fond));
-        QPainter p(&tuile.composee);
-        p.setOpacity(std::min<qreal>(intensite, 1));
-        p.drawImage(0, 0, tuile.points);
-        tuile.fond = fond;
-        tuile.intensite = intensite;
-    }
-    return tuile.composee;
-}
-
-// Paints the repeating grid, when the canvas maps logical units to device pixels by a plain
-// scale and shift and a period is a whole number of pixels. Returns false otherwise.
-bool peindreParTuiles(QPainter &canvas, QSizeF taille, qreal intensite, const Palette *surFond)
+// Paints the grid from its strips when the canvas maps logical units to device pixels by a plain
+// scale and shift and the pitch is a whole number of pixels. Returns false otherwise.
+bool peindreParBandes(QPainter &canvas, QSizeF taille, qreal intensite)
 {
     const QTransform appareil = canvas.deviceTransform();
     const qreal echelle = appareil.m11();
-    const qreal coteReel = periode * echelle;
-    const int cote = int(std::lround(coteReel));
+    const qreal pasReel = pas * echelle;
+    const int pasPixels = int(std::lround(pasReel));
     if (appareil.type() > QTransform::TxScale || !(echelle > 0) || std::abs(appareil.m22() - echelle) > 1e-9
-        || std::abs(coteReel - cote) > 1e-6 || cote <= 0 || cote > 4096)
+        || std::abs(pasReel - pasPixels) > 1e-6 || pasPixels <= 0 || echelle > 16)
         return false;
 
     const Grille g = grille(taille);
+    if (g.iMax - g.iMin > 4096 || g.jMax - g.jMin > 4096)
+        return false;
     const QPointF ancre = appareil.map(g.centre);
-    const QPointF origine(std::floor(ancre.x()), std::floor(ancre.y()));
-    TuileGrille &tuile = tuilePour(echelle, ancre - origine, cote);
+    QPoint base(int(std::floor(ancre.x())), int(std::floor(ancre.y())));
+    QPoint phase(int(std::lround((ancre.x() - base.x()) * 64)), int(std::lround((ancre.y() - base.y()) * 64)));
+    if (phase.x() == 64) {
+        base.rx() += 1;
+        phase.rx() = 0;
+    }
+    if (phase.y() == 64) {
+        base.ry() += 1;
+        phase.ry() = 0;
+    }
+    const BandesGrille &bandes = bandesPour(echelle, phase, g.iMin, g.iMax);
 
-    // Work in device pixels so the repeated picture lands on whole pixels.
-    const QRectF zoneGrille = appareil.mapRect(rectangleGrille(g));
     canvas.save();
     canvas.setWorldTransform(versAppareil(canvas).inverted());
-    if (surFond) {
-        const QRectF zone = appareil.mapRect(QRectF(QPointF(0, 0), taille));
-        const QRectF grilleDansZone = zone & zoneGrille;
-        QBrush motif(tuileComposee(tuile, surFond->fond, intensite));
-        motif.setTransform(QTransform::fromTranslate(origine.x(), origine.y()));
-        canvas.fillRect(grilleDansZone, motif);
-        // The strips right of and below the grid, when its last dots stop short of the edges.
-        const QColor fond = QColor::fromRgba(surFond->fond);
-        if (grilleDansZone.right() < zone.right())
-            canvas.fillRect(QRectF(QPointF(grilleDansZone.right(), zone.top()), zone.bottomRight()), fond);
-        if (grilleDansZone.bottom() < zone.bottom())
-            canvas.fillRect(QRectF(QPointF(zone.left(), grilleDansZone.bottom()),
-                                   QPointF(grilleDansZone.right(), zone.bottom())), fond);
-        if (grilleDansZone.left() > zone.left())
-            canvas.fillRect(QRectF(zone.topLeft(), QPointF(grilleDansZone.left(), grilleDansZone.bottom())), fond);
-        if (grilleDansZone.top() > zone.top())
-            canvas.fillRect(QRectF(QPointF(grilleDansZone.left(), zone.top()),
-                                   QPointF(grilleDansZone.right(), grilleDansZone.top())), fond);
-    } else {
-        QBrush motif(tuile.points);
-        motif.setTransform(QTransform::fromTranslate(origine.x(), origine.y()));
-        canvas.setOpacity(canvas.opacity() * std::min<qreal>(intensite, 1));
-        canvas.fillRect(zoneGrille, motif);
-    }
+    canvas.setOpacity(canvas.opacity() * std::min<qreal>(intensite, 1));
+    for (int j = g.jMin; j <= g.jMax; ++j)
+        canvas.drawImage(QPoint(base.x() + bandes.gauche, base.y() + pasPixels * j - bandes.milieu),
+                         multipleDeQuatre(j) ? bandes.grande : bandes.petite);
     canvas.restore();
     return true;
 }
@@ -221,22 +190,14 @@ void PeintrePoints::paint(QPainter &canvas, QSizeF taille) const
 {
     if (!(intensite > 0))
         return;
-    if (!peindreParTuiles(canvas, taille, intensite, nullptr))
+    if (!peindreParBandes(canvas, taille, intensite))
         peindrePointParPoint(canvas, taille, intensite);
 }
 
 void PeintrePoints::paintSurFond(QPainter &canvas, QSizeF taille) const
 {
-    const QColor fond = QColor::fromRgba(palette ? palette->fond : paletteClaire.fond);
-    if (!(intensite > 0) || !palette) {
-        canvas.fillRect(QRectF(QPointF(0, 0), taille), fond);
-        paint(canvas, taille);
-        return;
-    }
-    if (!peindreParTuiles(canvas, taille, intensite, palette)) {
-        canvas.fillRect(QRectF(QPointF(0, 0), taille), fond);
-        peindrePointParPoint(canvas, taille, intensite);
-    }
+    canvas.fillRect(QRectF(QPointF(0, 0), taille), QColor::fromRgba(palette ? palette->fond : paletteClaire.fond));
+    paint(canvas, taille);
 }
 
 void PeintrePoints::paintPointParPoint(QPainter &canvas, QSizeF taille) const
@@ -332,8 +293,11 @@ bool peindreAnneau(QPainter &canvas, QPointF centre, qreal rayon, qreal epaisseu
     };
     const int cx = int(std::floor(c.x())), cy = int(std::floor(c.y()));
     if (vide > 4) {
-        bande(x0, y0, largeur, cy - vide - y0);
-        bande(x0, cy + vide + 1, largeur, y1 - (cy + vide + 1));
+        // Above and below the empty square the ring reaches sideways no further than where its
+        // outer edge crosses the square's top and bottom rows.
+        const int cote = int(std::ceil(std::sqrt(exterieur * exterieur - qreal(vide) * vide))) + 2;
+        bande(cx - cote, y0, 2 * cote + 1, cy - vide - y0);
+        bande(cx - cote, cy + vide + 1, 2 * cote + 1, y1 - (cy + vide + 1));
         bande(x0, cy - vide, cx - vide - x0, 2 * vide + 1);
         bande(cx + vide + 1, cy - vide, x1 - (cx + vide + 1), 2 * vide + 1);
     } else {

@@ -24,8 +24,7 @@ struct PeintrePoints {
     void paint(QPainter &canvas, QSizeF taille) const;
     bool shouldRepaint(const PeintrePoints &previous) const;
 
-    // Fills the area with the palette's `fond` and draws the grid over it in one pass: the same
-    // picture as a fill followed by paint(), for a fraction of the cost on a whole window.
+    // Fills the area with the palette's `fond`, then draws the grid: the screens' background.
     void paintSurFond(QPainter &canvas, QSizeF taille) const;
     // Every dot drawn on its own: the reference picture the cached paths above must match.
     void paintPointParPoint(QPainter &canvas, QSizeF taille) const;

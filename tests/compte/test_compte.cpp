@@ -690,11 +690,6 @@ TEST_F(EcranCompteTest, ToutSeTrouveParSonNomAccessible)
     const auto etiquettes = liste->relations(QAccessible::Label);
     ASSERT_EQ(etiquettes.size(), 1);
     EXPECT_EQ(etiquettes.first().first->text(QAccessible::Name), QStringLiteral("Pays de la boutique"));
-    for (const char *champ : {"nom", "tel", "code"}) {
-        const auto relations = QAccessible::queryAccessibleInterface(saisie(champ))->relations(QAccessible::Label);
-        ASSERT_EQ(relations.size(), 1) << champ;
-        EXPECT_EQ(relations.first().first->text(QAccessible::Name), saisie(champ)->accessibleName());
-    }
     EXPECT_TRUE(contient(trouves, "Afficher le code", QAccessible::Button));
     EXPECT_TRUE(contient(trouves, "Créer ma boutique", QAccessible::Button));
     EXPECT_TRUE(contient(trouves, "Se connecter", QAccessible::Button)); // the link

@@ -11,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    hote::Hote::preparerProcessus();
     // Under Xvfb (the test command runs the suite inside xvfb-run) the real X11 path is used;
     // without a display the pages still run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -21,7 +22,6 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execution.path()));
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    hote::Hote::preparerProcessus();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

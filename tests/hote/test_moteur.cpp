@@ -221,8 +221,9 @@ TEST_F(MoteurTest, LaSondeLitLesPagesHorsDeVueVivanteEtAuRepos)
     for (std::size_t i = 0; i < cas.size(); ++i) {
         const Cas &c = cas[i];
         SCOPED_TRACE(c.chemin);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_TRUE(naviguer(QString::fromLatin1(c.chemin)));
+        }
         for (const bool repos : {false, true}) {
             SCOPED_TRACE(repos ? "resting" : "live");
             if (repos) {
@@ -236,10 +237,11 @@ TEST_F(MoteurTest, LaSondeLitLesPagesHorsDeVueVivanteEtAuRepos)
             EXPECT_EQ(reponse.value(QStringLiteral("theme")), QVariant(c.theme));
             // JSON null arrives as a null value of its own type.
             const QVariant choisi = reponse.value(QStringLiteral("choisi"));
-            if (c.choisi.isValid())
+            if (c.choisi.isValid()) {
                 EXPECT_EQ(choisi, c.choisi);
-            else
+            } else {
                 EXPECT_TRUE(choisi.isNull() && reponse.contains(QStringLiteral("choisi")));
+            }
             EXPECT_EQ(reponse.value(QStringLiteral("haut")), QVariant(c.haut));
             EXPECT_EQ(reponse.value(QStringLiteral("bas")), QVariant(c.bas));
             EXPECT_EQ(executer(QStringLiteral("window.innerWidth")), QVariant(QString::number(hote->fenetre()->width())));
@@ -610,16 +612,19 @@ TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)
         xprop.waitForFinished(5000);
         return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     };
+    const QString sombre = QStringLiteral("_GTK_THEME_VARIANT(UTF8_STRING) = \"dark\"");
+    const QString clair = QStringLiteral("_GTK_THEME_VARIANT(UTF8_STRING) = \"light\"");
     ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
-    std::printf("A %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(hote->fenetre()));
-    std::printf("B %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
-    QTest::qWaitFor([&]{ return vueWeb() != nullptr; }, 5000);
-    std::printf("C %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
-    QTest::qWait(1000);
-    std::printf("D %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    EXPECT_EQ(variante(), sombre) << "set before the window is mapped";
+    // Adding the web view makes Qt create the native window again: the hint must follow.
+    const WId premiere = hote->fenetre()->winId();
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    std::printf("native window %s when the web view came\n", premiere == hote->fenetre()->winId() ? "kept" : "re-created");
+    EXPECT_EQ(variante(), sombre);
     appeler(QStringLiteral("couleurTitre"), qint64(0xFFF5F7FB));
-    std::printf("E %llx %s\n", (unsigned long long)hote->fenetre()->winId(), qPrintable(variante()));
+    EXPECT_EQ(variante(), clair);
+    appeler(QStringLiteral("couleurTitre"), qint64(0xFF081226));
+    EXPECT_EQ(variante(), sombre);
 }
 
 TEST_F(MoteurTest, LeProfilGardeLaSessionEtLeThemeDUnLancementALAutre)
