@@ -1,5 +1,11 @@
 // Cost of painting the opening screen's frame into a window-sized image, beside a plain fill of
-// the same image. Run: scripts/mesurer-dessin.sh (or build-*/bin/bench_dessin).
+// the same image. Run from the checkout:
+//   cmake -S . -B build-mesure -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-mesure --target bench_dessin
+//   build-mesure/bin/bench_dessin --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Compare each CadreOuverture line with the RemplissageUni line of the same size; the
+// part_*_pct counters of CadrePartielApresLaGrille give the share of the window repainted per
+// frame once the grid has settled.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

@@ -48,10 +48,22 @@ bool Reglages::ecrireValeur(const QString &cle, const QJsonValue &valeur)
 bool Reglages::enregistrer()
 {
     QDir().mkpath(QFileInfo(fichier).absolutePath());
+    // Never write what the reader refuses: indentation grows with the square of any nesting a
+    // damaged file brought in, so such a file goes out compact, or failing that with its texts only.
+    QByteArray texte = QJsonDocument(contenu).toJson(QJsonDocument::Indented);
+    if (texte.size() > tailleMaximale)
+        texte = QJsonDocument(contenu).toJson(QJsonDocument::Compact);
+    if (texte.size() > tailleMaximale) {
+        QJsonObject textes;
+        for (auto it = contenu.begin(); it != contenu.end(); ++it)
+            if (it.value().isString())
+                textes.insert(it.key(), it.value());
+        texte = QJsonDocument(textes).toJson(QJsonDocument::Compact);
+    }
     QSaveFile f(fichier);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(QJsonDocument(contenu).toJson(QJsonDocument::Indented));
+    f.write(texte);
     return f.commit();
 }
 

@@ -4,10 +4,14 @@
 #include "src/typo.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QPalette>
+#include <QResource>
 #include <QStyleFactory>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace korva {
 
@@ -17,6 +21,18 @@ void ApplicationKorvaLune::preparer(QApplication &application)
     application.setApplicationDisplayName(QStringLiteral("KorvaLune"));
     application.setOrganizationName(QStringLiteral("KorvaLune"));
     application.setApplicationVersion(QStringLiteral("1.2.2"));
+    application.setDesktopFileName(QStringLiteral("korvalune"));
+    // The logo, drawn at build time and bundled as raw pixels: no image format read at start-up.
+    QIcon icone;
+    for (int cote : {16, 24, 32, 48, 64, 128}) {
+        const QByteArray pixels = QResource(QStringLiteral(":/icones/korvalune-%1.argb").arg(cote)).uncompressedData();
+        QImage image(cote, cote, QImage::Format_ARGB32_Premultiplied);
+        if (pixels.size() == image.sizeInBytes()) {
+            std::memcpy(image.bits(), pixels.constData(), size_t(pixels.size()));
+            icone.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    application.setWindowIcon(icone);
     // The toolkit's own texts in English (United States); the program's texts are French literals.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -146,7 +146,6 @@ void EcranCompteState::reconstruire()
                   couleur(palette.texteDiscret), 0, Qt::AlignCenter);
     scene->definir(palette);
     disposer(true);
-    scene->rephotographier();
 }
 
 void EcranCompteState::appliquerTheme(const Palette &palette)
@@ -349,6 +348,7 @@ void EcranCompteState::disposer(bool animer)
     const int largeurCarte = std::max(1, std::min(500, largeur - 2 * 16));
     carteCompte->viser(carteCompte->hauteurNaturelle(largeurCarte), animer);
     placerScene();
+    scene->rephotographier(); // only while the entrance paints pictures of the card
 }
 
 void EcranCompteState::placerScene()

@@ -16,7 +16,7 @@
 
 namespace korva::compte {
 
-OmbreDouce::OmbreDouce(qreal rayon_, qreal flou_, QPointF decalage_) : rayon(rayon_), flou(flou_), decalage(decalage_)
+OmbreDouce::OmbreDouce(qreal rayonForme, qreal flouForme, QPointF decalageOmbre) : rayon(rayonForme), flou(flouForme), decalage(decalageOmbre)
 {
     marge = int(std::ceil(3 * sigmaPourFlou(flou)));
     // A corner slice must hold the rounded corner and the whole blur on both of its sides, so
@@ -67,10 +67,11 @@ void flouter(std::vector<float> &valeurs, int largeur, int hauteur, qreal sigma)
 
 } // namespace
 
-void OmbreDouce::preparer(const QColor &couleur)
+const QPixmap &OmbreDouce::tuile(const QColor &couleur)
 {
-    if (!tuile.isNull() && couleurTuile == couleur.rgba())
-        return;
+    const auto trouvee = tuiles.constFind(couleur.rgba());
+    if (trouvee != tuiles.constEnd())
+        return *trouvee;
     const int cote = 2 * coin + 1;
     QImage masque(cote, cote, QImage::Format_Grayscale8);
     masque.fill(0);
@@ -98,22 +99,21 @@ void OmbreDouce::preparer(const QColor &couleur)
             ligne[x] = qPremultiply(qRgba(couleur.red(), couleur.green(), couleur.blue(), int(std::lround(a * 255))));
         }
     }
-    tuile = QPixmap::fromImage(image);
-    couleurTuile = couleur.rgba();
+    return *tuiles.insert(couleur.rgba(), QPixmap::fromImage(image));
 }
 
 void OmbreDouce::peindre(QPainter &peintre, const QRectF &forme, const QColor &couleur)
 {
     if (couleur.alpha() == 0 || forme.isEmpty())
         return;
-    preparer(couleur);
+    const QPixmap &image = tuile(couleur);
     QRectF cible = forme.translated(decalage).adjusted(-marge, -marge, marge, marge);
     // A shape smaller than two corners would overlap its slices; never the case for the card,
     // but keep the drawing sane.
     cible.setWidth(std::max<qreal>(cible.width(), 2 * coin + 1));
     cible.setHeight(std::max<qreal>(cible.height(), 2 * coin + 1));
     const QMargins bords(coin, coin, coin, coin);
-    qDrawBorderPixmap(&peintre, cible.toAlignedRect(), bords, tuile);
+    qDrawBorderPixmap(&peintre, cible.toAlignedRect(), bords, image);
 }
 
 
@@ -331,8 +331,8 @@ void Entete::resizeEvent(QResizeEvent *)
 
 // ----- Scene --------------------------------------------------------------------------------
 
-Scene::Scene(Carte *carte_, Paragraphe *pied_, QWidget *parent)
-    : QWidget(parent), carte(carte_), pied(pied_), ombreCarte(Carte::rayon, 30, QPointF(0, 12))
+Scene::Scene(Carte *carteCentrale, Paragraphe *piedDePage, QWidget *parent)
+    : QWidget(parent), carte(carteCentrale), pied(piedDePage), ombreCarte(Carte::rayon, 30, QPointF(0, 12))
 {
     setObjectName(QStringLiteral("scene"));
     carte->setParent(this);

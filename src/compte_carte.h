@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointF>
@@ -37,15 +38,15 @@ public:
     static qreal sigmaPourFlou(qreal flou) { return flou > 0 ? flou * 0.57735 + 0.5 : 0; }
 
 private:
-    void preparer(const QColor &couleur);
+    const QPixmap &tuile(const QColor &couleur);
 
     qreal rayon;
     qreal flou;
     QPointF decalage;
     int marge = 0;        // extent of the blur beyond the shape
     int coin = 0;         // side of one corner slice
-    QRgb couleurTuile = 0;
-    QPixmap tuile;
+    // One picture per colour met; the card only ever meets the two palettes' shadows.
+    QHash<QRgb, QPixmap> tuiles;
 };
 
 

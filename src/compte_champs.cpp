@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QStyleHints>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 namespace korva::compte {
 
@@ -230,6 +231,12 @@ void ChoixPays::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
 }
 
+void ChoixPays::wheelEvent(QWheelEvent *event)
+{
+    // The wheel scrolls the page; turning it over the drop-down must not change the country.
+    event->ignore();
+}
+
 void ChoixPays::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -287,8 +294,8 @@ void ChampEtiquete::resizeEvent(QResizeEvent *) { disposer(); }
 
 // ----- BlocTelPays --------------------------------------------------------------------------
 
-BlocTelPays::BlocTelPays(ChampEtiquete *tel_, ChampEtiquete *pays_, QWidget *parent)
-    : QWidget(parent), tel(tel_), pays(pays_)
+BlocTelPays::BlocTelPays(ChampEtiquete *champTel, ChampEtiquete *champPays, QWidget *parent)
+    : QWidget(parent), tel(champTel), pays(champPays)
 {
     setObjectName(QStringLiteral("blocTelPays"));
     tel->setParent(this);

@@ -65,19 +65,19 @@ Paragraphe::Paragraphe(QWidget *parent) : QLabel(parent)
     setSizePolicy(politique);
 }
 
-void Paragraphe::definir(const QString &texte, const QFont &police_, QColor encre_, qreal interligne_,
-                         Qt::Alignment alignement_)
+void Paragraphe::definir(const QString &texte, const QFont &nouvellePolice, QColor nouvelleEncre, qreal nouvelInterligne,
+                         Qt::Alignment nouvelAlignement)
 {
-    const bool change = texte != text() || police_ != police || interligne_ != interligne || alignement_ != alignement;
-    if (encre_ != encre) {
-        encre = encre_;
+    const bool change = texte != text() || nouvellePolice != police || nouvelInterligne != interligne || nouvelAlignement != alignement;
+    if (nouvelleEncre != encre) {
+        encre = nouvelleEncre;
         update();
     }
     if (!change)
         return;
-    police = police_;
-    interligne = interligne_;
-    alignement = alignement_;
+    police = nouvellePolice;
+    interligne = nouvelInterligne;
+    alignement = nouvelAlignement;
     setFont(police);
     setText(texte);
     largeurMiseEnPage = -1;
@@ -162,6 +162,14 @@ BoutonCompte::BoutonCompte(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
 }
 
+bool BoutonCompte::event(QEvent *event)
+{
+    // The pointer's tint is painted by the button itself, so entering or leaving repaints it.
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
 void BoutonCompte::focusInEvent(QFocusEvent *event)
 {
     // Only a move made from the keyboard shows the mark; a click or the window coming back to the
@@ -213,12 +221,12 @@ BoutonTheme::BoutonTheme(QWidget *parent) : BoutonCompte(parent), bascule(new QV
     connect(bascule, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-void BoutonTheme::definir(const Palette &palette_)
+void BoutonTheme::definir(const Palette &nouvelle)
 {
     const bool premier = palette == nullptr;
-    const bool change = !premier && palette_.clair != themeClair;
-    palette = &palette_;
-    themeClair = palette_.clair;
+    const bool change = !premier && nouvelle.clair != themeClair;
+    palette = &nouvelle;
+    themeClair = nouvelle.clair;
     const QString infobulle =
         themeClair ? QStringLiteral("Passer en mode sombre") : QStringLiteral("Passer en mode clair");
     setToolTip(infobulle);
@@ -282,16 +290,16 @@ Onglet::Onglet(QWidget *parent) : BoutonCompte(parent), fondu(new QVariantAnimat
     });
 }
 
-void Onglet::definir(const QString &texte, bool selectionne, const Palette &palette_)
+void Onglet::definir(const QString &texte, bool selectionne, const Palette &nouvelle)
 {
-    palette = &palette_;
+    palette = &nouvelle;
     setText(texte);
     setAccessibleName(texte);
     if (selectionne)
         setChecked(true);
-    encreLibelle = couleur(selectionne ? palette_.surPrimaire : palette_.texteSecondaire);
+    encreLibelle = couleur(selectionne ? nouvelle.surPrimaire : nouvelle.texteSecondaire);
     // An unselected tab fades to the same hue at zero alpha, so the fill never darkens on its way.
-    const QColor cible = couleur(palette_.primaire, selectionne ? 1.0 : 0.0);
+    const QColor cible = couleur(nouvelle.primaire, selectionne ? 1.0 : 0.0);
     if (!fondCible.isValid()) {
         fondAffiche = fondCible = cible;
     } else if (cible != fondCible) {
@@ -335,9 +343,9 @@ Onglets::Onglets(QWidget *parent) : QWidget(parent), premier(new Onglet(this)), 
     setFixedHeight(hauteur);
 }
 
-void Onglets::definir(const Palette &palette_)
+void Onglets::definir(const Palette &nouvelle)
 {
-    palette = &palette_;
+    palette = &nouvelle;
     update();
 }
 
@@ -374,14 +382,14 @@ BoutonEnvoi::BoutonEnvoi(QWidget *parent) : BoutonCompte(parent), roue(new QVari
     connect(roue, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-void BoutonEnvoi::definir(const QString &libelle, bool occupe_, const Palette &palette_)
+void BoutonEnvoi::definir(const QString &libelle, bool estOccupe, const Palette &nouvelle)
 {
-    palette = &palette_;
+    palette = &nouvelle;
     setText(libelle);
     setAccessibleName(libelle);
-    enCours = occupe_;
-    setEnabled(!occupe_);
-    setCursor(occupe_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    enCours = estOccupe;
+    setEnabled(!estOccupe);
+    setCursor(estOccupe ? Qt::ArrowCursor : Qt::PointingHandCursor);
     suivreRoue();
     update();
 }
@@ -465,10 +473,10 @@ void BoutonEnvoi::paintEvent(QPaintEvent *)
 
 BoutonIcone::BoutonIcone(QWidget *parent) : BoutonCompte(parent) { setFixedSize(40, 40); }
 
-void BoutonIcone::definir(const QString &icone_, const QString &infobulle, QColor encre_, QColor focus)
+void BoutonIcone::definir(const QString &nomIcone, const QString &infobulle, QColor nouvelleEncre, QColor focus)
 {
-    nom = icone_;
-    encre = encre_;
+    nom = nomIcone;
+    encre = nouvelleEncre;
     couleurFocus = focus;
     setToolTip(infobulle);
     setAccessibleName(infobulle);
@@ -499,9 +507,9 @@ void BoutonIcone::paintEvent(QPaintEvent *)
 
 Lien::Lien(QWidget *parent) : BoutonCompte(parent) {}
 
-void Lien::definir(const QString &texte, QColor encre_, QColor focus)
+void Lien::definir(const QString &texte, QColor nouvelleEncre, QColor focus)
 {
-    encre = encre_;
+    encre = nouvelleEncre;
     couleurFocus = focus;
     if (texte != text()) {
         setText(texte);
@@ -596,10 +604,10 @@ BoiteErreur::BoiteErreur(QWidget *parent) : QWidget(parent), message(new Paragra
     message->setObjectName(QStringLiteral("messageErreur"));
 }
 
-void BoiteErreur::definir(const QString &texte, const Palette &palette_)
+void BoiteErreur::definir(const QString &texte, const Palette &nouvelle)
 {
-    palette = &palette_;
-    message->definir(texte, policeTexte(14), couleur(palette_.erreur), 1.35);
+    palette = &nouvelle;
+    message->definir(texte, policeTexte(14), couleur(nouvelle.erreur), 1.35);
     updateGeometry();
     resizeEvent(nullptr);
     update();
@@ -643,13 +651,13 @@ constexpr int ecartIcone = 7;
 
 LigneIcone::LigneIcone(QWidget *parent) : QWidget(parent), contenu(new Paragraphe(this)) {}
 
-void LigneIcone::definir(const QString &icone_, const QString &texte, const QFont &police, QColor encre_,
-                         qreal tailleIcone_)
+void LigneIcone::definir(const QString &nomIcone, const QString &texte, const QFont &police, QColor nouvelleEncre,
+                         qreal nouvelleTaille)
 {
-    nom = icone_;
-    encre = encre_;
-    tailleIcone = tailleIcone_;
-    contenu->definir(texte, police, encre_, 0, Qt::AlignLeft);
+    nom = nomIcone;
+    encre = nouvelleEncre;
+    tailleIcone = nouvelleTaille;
+    contenu->definir(texte, police, nouvelleEncre, 0, Qt::AlignLeft);
     updateGeometry();
     resizeEvent(nullptr);
     update();

@@ -63,6 +63,7 @@ public:
     bool focusVisible() const { return hasFocus() && focusClavier; }
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -39,13 +39,12 @@ QTransform versAppareil(const QPainter &canvas)
 // ----- dot grid ------------------------------------------------------------------------------
 
 constexpr qreal pas = 28;
-constexpr int periodeGrosPoints = 4;                 // a large dot every 4 steps
-constexpr qreal periode = pas * periodeGrosPoints;  // so the picture repeats every 112
 constexpr qreal rayonPetit = 1.1;
 constexpr qreal rayonGros = 1.6;
 constexpr qreal alphaPetit = 0.07;
 constexpr qreal alphaGros = 0.16;
 
+// Large dots every fourth index, negative ones included (two's complement: the two low bits).
 bool multipleDeQuatre(int i) { return (i & 3) == 0; }
 
 struct Grille {
@@ -461,7 +460,7 @@ void Apparition::definirValeur(qreal valeur)
     const bool etait = enTransition();
     valeurCourante = valeur;
     update();
-    if (etait != enTransition())
+    if (contenu && etait != enTransition())
         contenu->update();
 }
 
@@ -474,7 +473,7 @@ bool Apparition::eventFilter(QObject *objet, QEvent *event)
 
 void Apparition::paintEvent(QPaintEvent *)
 {
-    if (!enTransition() || !(valeurCourante > 0) || contenu->size().isEmpty())
+    if (!enTransition() || !(valeurCourante > 0) || !contenu || contenu->size().isEmpty())
         return;
     const qreal echelle = devicePixelRatio();
     const QSize cote = (QSizeF(contenu->size()) * echelle).toSize();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QRgb>
 #include <QSizeF>
@@ -85,7 +85,9 @@ private:
 };
 
 // Shows its child at opacity `valeur`, shifted down by 10 × (1 − valeur) at paint time only: the
-// child keeps its place and size in the layout. At 1 the child paints itself as usual.
+// child keeps its place and size in the layout. At 1 the child paints itself as usual; below 1
+// its picture is drawn here, within this widget's own rectangle, so the shifted bottom rows can
+// be cut. The child and the widgets it holds when it is given are covered, not ones added later.
 class Apparition : public QWidget {
     Q_OBJECT
 public:
@@ -105,7 +107,7 @@ private:
     bool enTransition() const { return valeurCourante < 1; }
 
     qreal valeurCourante = 1;
-    QWidget *contenu;
+    QPointer<QWidget> contenu;
     QImage tampon;        // reused between frames; reallocated only when the child's size changes
     bool rendu = false;   // the child's paint events pass only while we render it into tampon
 };

@@ -165,9 +165,18 @@ QSize BoutonPrincipal::sizeHint() const
 bool BoutonPrincipal::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        // The ring marks keyboard focus only; a click needs no reminder of where it landed.
-        focusClavier = static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason;
+    case QEvent::FocusIn: {
+        // The ring marks keyboard focus only: not after a click, nor when the window gains focus.
+        const Qt::FocusReason raison = static_cast<QFocusEvent *>(event)->reason();
+        focusClavier = raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason || raison == Qt::ShortcutFocusReason;
+        break;
+    }
+    case QEvent::KeyPress:
+        // Any key while focused (Tab included, which may keep focus here) shows where focus is.
+        if (!focusClavier) {
+            focusClavier = true;
+            update();
+        }
         break;
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:

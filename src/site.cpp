@@ -19,6 +19,11 @@ namespace {
 // After a failure reported by the host, the page is left alone this long before it is probed.
 constexpr qint64 pauseApresEchec = 1'500'000;
 
+// The timer skips its tick while this many probes of the current generation are still out.
+// Answers that come within a tick never reach it; a failure or a give-up starts afresh, since
+// the answers still out are void by then.
+constexpr int sondesEnRouteMax = 2;
+
 bool estNul(const QVariant &v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
 
 bool estTexte(const QVariant &v, QStringView texte)
@@ -292,8 +297,11 @@ QString Site::scriptCompte(const QString &chemin, const QVariantMap &formulaire)
 Site::Site(plateforme::Horloge &horloge) : horloge(horloge)
 {
     sondage = horloge.periodique(plateforme::ms(1200), [this, temoin = vie.temoin()] {
-        if (vivant(temoin) && !ferme)
-            relire();
+        if (!vivant(temoin) || ferme)
+            return;
+        if (generationEnRoute == generation && sondesEnRoute >= sondesEnRouteMax)
+            return;
+        relire();
     });
 }
 
@@ -356,15 +364,25 @@ QCoro::Task<void> Site::relire()
         co_return;
     const auto temoin = vie.temoin();
     const qint64 depart = generation;
+    if (generationEnRoute != depart) {
+        generationEnRoute = depart;
+        sondesEnRoute = 0;
+    }
+    ++sondesEnRoute;
     QVariant reponse;
+    bool echec = false;
     try {
         reponse = decoder(co_await executer(scriptSonde));
     } catch (...) {
-        co_return; // a failed probe leaves the model as it was
+        echec = true; // a failed probe leaves the model as it was
     }
     // The model may have been disposed or deleted while the script ran; a failure or a give-up
     // in the meantime voids the answer.
-    if (!vivant(temoin) || ferme || generation != depart)
+    if (!vivant(temoin))
+        co_return;
+    if (generationEnRoute == depart)
+        --sondesEnRoute;
+    if (echec || ferme || generation != depart)
         co_return;
     appliquerSonde(reponse);
 }

@@ -90,6 +90,11 @@ protected:
 private:
     // Reads a decoded probe answer into the fields; an answer of the wrong shape changes nothing.
     void appliquerSonde(const QVariant &reponse);
+
+    // Probes of generation `generationEnRoute` still out. A page that answers late, or never,
+    // would otherwise gather one more waiting script every tick.
+    int sondesEnRoute = 0;
+    qint64 generationEnRoute = 0;
 };
 
 } // namespace korva

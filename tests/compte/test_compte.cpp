@@ -8,13 +8,17 @@
 #include "tests/compte/guichet.h"
 #include "tests/support/impression.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -442,6 +446,55 @@ TEST_F(EcranCompteTest, LaHauteurDeLaCarteSuitSonContenu)
     EXPECT_GT(carte->height(), apres);
 }
 
+TEST_F(EcranCompteTest, AuReposRienNeTourne)
+{
+    // Nothing moves on an untouched screen, so nothing asks for a frame.
+    creer(true);
+    for (auto *animation : ecran->findChildren<QAbstractAnimation *>())
+        EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped) << animation->objectName().toStdString();
+    cliquer(ongletConnexion());
+    terminerAnimations(ecran);
+    reconstruire(paletteSombre);
+    terminerAnimations(ecran);
+    for (auto *animation : ecran->findChildren<QAbstractAnimation *>())
+        EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped) << animation->objectName().toStdString();
+}
+
+TEST_F(EcranCompteTest, FenetreEtroiteDefile)
+{
+    creer(true, std::nullopt, paletteClaire, QSize(380, 700));
+    auto *defilement = trouver<QScrollArea>("defilement");
+    auto *barre = defilement->verticalScrollBar();
+    ASSERT_GT(barre->maximum(), 0); // the card does not fit: the area scrolls
+    EXPECT_EQ(barre->value(), 0);
+    // Reaching the submit button from the keyboard brings it into view.
+    saisie("code")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(saisie("code"), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bouton());
+    const QRect visible = QRect(bouton()->mapTo(defilement->viewport(), QPoint(0, 0)), bouton()->size());
+    EXPECT_TRUE(defilement->viewport()->rect().contains(visible));
+    EXPECT_GT(barre->value(), 0);
+    // The wheel scrolls the page, even over the drop-down, whose country stays.
+    barre->setValue(0);
+    const QPoint dessus = pays()->rect().center();
+    QWheelEvent roulette(dessus, pays()->mapToGlobal(dessus), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pays(), &roulette);
+    EXPECT_GT(barre->value(), 0);
+    EXPECT_EQ(pays()->currentText(), QStringLiteral("Côte d'Ivoire"));
+    EXPECT_EQ(ecran->etat().pays, QStringLiteral("Côte d'Ivoire"));
+
+    // So does Enter moving from field to field.
+    barre->setValue(barre->maximum());
+    saisie("nom")->setFocus(Qt::TabFocusReason);
+    barre->setValue(barre->maximum());
+    QTest::keyClick(saisie("nom"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), saisie("tel"));
+    const QRect champ = QRect(saisie("tel")->mapTo(defilement->viewport(), QPoint(0, 0)), saisie("tel")->size());
+    EXPECT_TRUE(defilement->viewport()->rect().contains(champ));
+}
+
 TEST_F(EcranCompteTest, EntreeUneSeuleFois)
 {
     ecran = new EcranCompte(paletteClaire, true, std::nullopt, guichet.envoi(), [] {}, horloge);
@@ -782,6 +835,22 @@ TEST_F(EcranCompteTest, Captures)
     envoyer();
     ecran->findChild<QVariantAnimation *>("roue")->setCurrentTime(400);
     ecran->grab().save(dossierArtefacts() + "/sombre-envoi-1100x760.png");
+    TearDown();
+
+    // The open country menu, and the focus marks reached from the keyboard.
+    creer(true, std::nullopt, paletteSombre);
+    pays()->showPopup();
+    QWidget *menu = pays()->view()->window();
+    ASSERT_TRUE(menu->isVisible());
+    menu->grab().save(dossierArtefacts() + "/sombre-menu-pays.png");
+    pays()->hidePopup();
+    bouton()->setFocus(Qt::TabFocusReason);
+    bouton()->grab().save(dossierArtefacts() + "/sombre-focus-bouton.png");
+    ongletInscription()->setFocus(Qt::TabFocusReason);
+    trouver("onglets")->grab().save(dossierArtefacts() + "/sombre-focus-onglet.png");
+    saisie("tel")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(saisie("tel"), "07 00");
+    trouver("blocTelPays")->grab().save(dossierArtefacts() + "/sombre-focus-champ.png");
 }
 
 } // namespace

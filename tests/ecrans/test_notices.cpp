@@ -132,9 +132,11 @@ TEST(Notices, LeBoutonLanceLActionALaSourisEtAuClavier)
 
     QTest::mouseClick(v.bouton, Qt::LeftButton);
     EXPECT_EQ(essais, 1);
-    // The button is the first stop of the keyboard, and Space and Enter press it.
+    // The button is the first stop of the keyboard, shows a ring there, and Space and Enter press it.
+    const QImage sansAnneau = v.bouton->grab().toImage();
     QTest::keyClick(&ecran, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), v.bouton);
+    EXPECT_TRUE(v.bouton->grab().toImage() != sansAnneau) << "keyboard focus is not visible";
     QTest::keyClick(v.bouton, Qt::Key_Space);
     QTest::keyClick(v.bouton, Qt::Key_Return);
     EXPECT_EQ(essais, 3);

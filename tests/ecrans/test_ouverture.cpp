@@ -207,8 +207,10 @@ TEST(Ouverture, SansIntroMontreLImageFinieDesLaPremiereImage)
         EXPECT_GT(h6, 30);
         EXPECT_LE(ecart(img.pixel((v + QPointF(94.5, 30 - h6 + 1)).toPoint()), orangeClair), 2);
         EXPECT_GT(ecart(img.pixel((v + QPointF(94.5, 30 - h6 - 1.5)).toPoint()), orangeClair), 40);
-        // Version line shown, dimmed.
+        // Version line shown, dimmed, its bottom 22 above the window's, centred across it.
         EXPECT_GT(ecartMax(img, d.version.toAlignedRect(), p->fond), 20);
+        EXPECT_NEAR(d.version.bottom(), 760 - 22, 0.5);
+        EXPECT_NEAR(d.version.center().x(), 550, 1);
         // A large dot of the grid, far from the column: the grid is anchored on the centre.
         EXPECT_GT(ecartMax(img, QRect(550 - 448 - 1, 380 - 336 - 1, 3, 3), p->fond), 8);
         // No ring: between the logo and a ring's reach there is only background and dots.
