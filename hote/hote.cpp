@@ -155,6 +155,7 @@ struct Hote::Prive final : SuiviVue {
             return;
         }
         vue.reset(nouvelle);
+        noterMesure("vue-web");
         fenetre->poserVue(vue->widget());
         fenetre->montrerVue(siteAffiche);
         commencerChargement();
@@ -268,6 +269,8 @@ struct Hote::Prive final : SuiviVue {
 
     void afficherSite(bool visible)
     {
+        if (visible && !siteAffiche)
+            noterMesure("site-affiche");
         siteAffiche = visible;
         if (visible)
             reveiller();

@@ -4,6 +4,7 @@
 // (raw pixels) for the sizes a window icon uses.
 #include "src/logo.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -69,11 +70,13 @@ QImage petiteIcone(int pixels)
 QImage icone(int pixels) { return pixels < 32 ? petiteIcone(pixels) : grandeIcone(pixels); }
 
 // The scalable icon, without the tile's shadow (a blurred picture). The painter keeps finished
-// layers as pictures: progress a hair under 1 keeps every layer as paths.
+// layers as pictures in device pixels, on upright canvases only: the mark is drawn mirrored, as
+// paths, and the file's outermost group mirrors it back.
 bool ecrireSvg(const QString &chemin)
 {
+    QBuffer tampon;
     QSvgGenerator svg;
-    svg.setFileName(chemin);
+    svg.setOutputDevice(&tampon);
     svg.setSize(QSize(int(cote), int(cote)));
     svg.setViewBox(QRectF(0, 0, cote, cote));
     svg.setTitle(QStringLiteral("KorvaLune"));
@@ -81,11 +84,23 @@ bool ecrireSvg(const QString &chemin)
     if (!p.begin(&svg))
         return false;
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal presque = 1 - 1e-9;
     const qreal marge = cote / 16;
-    p.translate(marge, marge);
-    korva::PeintreLogo{true, presque, presque, presque, presque}.peindreSansOmbre(p, QSizeF(cote - 2 * marge, cote - 2 * marge));
-    return p.end();
+    p.translate(cote - marge, marge);
+    p.scale(-1, 1);
+    logoFini.peindreSansOmbre(p, QSizeF(cote - 2 * marge, cote - 2 * marge));
+    if (!p.end())
+        return false;
+
+    QByteArray texte = tampon.data();
+    const QByteArray debut = "</defs>\n", fin = "</svg>";
+    const qsizetype apresDefs = texte.indexOf(debut);
+    const qsizetype finSvg = texte.lastIndexOf(fin);
+    if (apresDefs < 0 || finSvg < apresDefs)
+        return false;
+    texte.insert(finSvg, "</g>\n");
+    texte.insert(apresDefs + debut.size(), QByteArray("<g transform=\"matrix(-1,0,0,1,") + QByteArray::number(cote) + ",0)\">\n");
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(texte) == texte.size() && fichier.flush();
 }
 
 bool ecrireBrut(const QImage &image, const QString &chemin)

@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <cstdio>
 
 #ifndef KORVA_ADRESSE_COMPOSANT
 #define KORVA_ADRESSE_COMPOSANT "https://developer.microsoft.com/microsoft-edge/webview2/#download"
@@ -50,6 +51,48 @@ QString cleDe(Ecran e)
         break;
     }
     return {};
+}
+
+// KORVA_TRACE=1 prints each change of screen on stdout, for the end-to-end tests that drive the
+// real program. Never anything the user typed.
+bool traceActive()
+{
+    static const bool active = qEnvironmentVariable("KORVA_TRACE") == QLatin1String("1");
+    return active;
+}
+
+void tracer(const QString &ligne)
+{
+    if (!traceActive())
+        return;
+    std::fputs(qPrintable(ligne + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString nomTrace(Ecran e)
+{
+    switch (e) {
+    case Ecran::ouverture:
+        return QStringLiteral("ouverture");
+    case Ecran::boutique:
+        return QStringLiteral("boutique");
+    default:
+        return cleDe(e);
+    }
+}
+
+// The account screen's failure message is the program's or the server's text, never the form's.
+QCoro::Task<std::optional<QString>> envoyerEtTracer(AccueilState *s, bool inscription, QVariantMap formulaire)
+{
+    std::optional<QString> reponse = co_await s->envoyerCompte(inscription, std::move(formulaire));
+    if (reponse)
+        tracer(QStringLiteral("erreur-compte ") + *reponse);
+    co_return reponse;
+}
+
+Envoi envoiDe(AccueilState *s)
+{
+    return [s](bool inscription, QVariantMap formulaire) { return envoyerEtTracer(s, inscription, std::move(formulaire)); };
 }
 
 } // namespace
@@ -160,10 +203,9 @@ QWidget *Accueil::creerEcran(Ecran e)
     switch (e) {
     case Ecran::compte: {
         const auto nom = Preferences::lire(QStringLiteral("derniereBoutique"));
-        return new EcranCompte(
-            palette, !nom.has_value(), nom,
-            [s](bool inscription, QVariantMap formulaire) { return s->envoyerCompte(inscription, std::move(formulaire)); },
-            [s] { s->basculerTheme(); }, s->horloge(), this);
+        tracer(nom ? QStringLiteral("mode connexion") : QStringLiteral("mode inscription"));
+        return new EcranCompte(palette, !nom.has_value(), nom, envoiDe(s), [s] { s->basculerTheme(); }, s->horloge(),
+                               this);
     }
     case Ecran::ouvertureBoutique:
         return new Ouverture(palette, true, true, texteOuvertureBoutique, this);
@@ -184,10 +226,7 @@ void Accueil::actualiserEcran(Ecran e)
     const Palette &palette = state->palette();
     AccueilState *s = state.get();
     if (auto *compte = qobject_cast<EcranCompte *>(ecran.data()))
-        compte->reconstruire(
-            palette,
-            [s](bool inscription, QVariantMap formulaire) { return s->envoyerCompte(inscription, std::move(formulaire)); },
-            [s] { s->basculerTheme(); });
+        compte->reconstruire(palette, envoiDe(s), [s] { s->basculerTheme(); });
     else if (auto *attente = qobject_cast<Ouverture *>(ecran.data()))
         attente->reconstruire(palette, true, texteOuvertureBoutique);
     else if (auto *horsLigne = qobject_cast<EcranHorsLigne *>(ecran.data()))
@@ -201,6 +240,10 @@ void Accueil::actualiserEcran(Ecran e)
 void Accueil::construireEcran()
 {
     const Ecran e = state->ecran();
+    if (ecranTrace != e) {
+        ecranTrace = e;
+        tracer(QStringLiteral("ecran ") + nomTrace(e));
+    }
     const QString nouvelle = cleDe(e);
     if (nouvelle.isEmpty()) {
         // No screen of our own: the layer goes at once, without a fade.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<plateforme::Minuterie> minuterieMessage;
     bool constructionPrevue = false;
     bool premiereImage = false;
+    std::optional<Ecran> ecranTrace; // the last screen traced (KORVA_TRACE)
     plateforme::Vie vie;
 };
 

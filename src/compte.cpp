@@ -238,14 +238,14 @@ void EcranCompteState::carte(const Palette &palette)
     ligneBascule->lien()->setEnabled(!envoiEnCours);
 
     carteCompte->definirElements({{barreOnglets, 0},
-                                  {entete, 22},
-                                  {champNom, 22},
+                                  {entete, 18},
+                                  {champNom, 18},
                                   {blocTelPays, 16},
                                   {champCode, 16},
-                                  {boiteErreur, 18},
-                                  {boutonEnvoi, messageErreur ? 14 : 22},
+                                  {boiteErreur, 16},
+                                  {boutonEnvoi, messageErreur ? 14 : 20},
                                   {ligneOffre, 14},
-                                  {ligneBascule, 20}});
+                                  {ligneBascule, 18}});
 }
 
 void EcranCompteState::onglets(const Palette &palette)
@@ -275,6 +275,8 @@ void EcranCompteState::champ(const Palette &palette, ToucheAction action, const 
     } else {
         etiquete->aide()->hide();
     }
+    // In Qt the line edit is its own focus handle; `focus` names it for the code input.
+    Q_ASSERT(!options.focus || options.focus == controleur);
     cadre->definir(decoration(palette, icone, {.indice = indice, .suffixe = options.suffixe}));
     controleur->definirCurseur(accentVif(palette));
 
@@ -383,7 +385,11 @@ void EcranCompteState::allerAuChampSuivant(QWidget *depuis)
         return;
     QWidget *suivant = ordre[i + 1];
     suivant->setFocus(Qt::TabFocusReason);
-    defilement->ensureWidgetVisible(suivant, 0, 60);
+    // Bring the whole field into view, label and help line included, not just its caret.
+    QWidget *champEntier = suivant;
+    while (champEntier && !qobject_cast<ChampEtiquete *>(champEntier))
+        champEntier = champEntier->parentWidget();
+    defilement->ensureWidgetVisible(champEntier ? champEntier : suivant, 0, 16);
 }
 
 void EcranCompteState::changerMode(bool mode)

@@ -172,7 +172,7 @@ public:
     EcranCompteState &etat() { return *state; }
     const EcranCompteState &etat() const { return *state; }
 
-    static constexpr int hauteurBarre = 72;
+    static constexpr int hauteurBarre = 60;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -126,7 +126,8 @@ int hauteurDe(const QWidget *widget, int largeur)
     return widget->hasHeightForWidth() ? widget->heightForWidth(largeur) : widget->sizeHint().height();
 }
 
-constexpr int margeInterieure = 28;
+constexpr int margeInterieure = 28; // on the sides
+constexpr int margeVerticale = 22;
 
 } // namespace
 
@@ -166,7 +167,7 @@ int Carte::hauteurNaturelle(int largeur) const
         h += (premier ? 0 : e.ecartAvant) + hauteurDe(e.widget, contenu);
         premier = false;
     }
-    return h + 2 * margeInterieure;
+    return h + 2 * margeVerticale;
 }
 
 void Carte::viser(int cible, bool animer)
@@ -190,7 +191,7 @@ void Carte::viser(int cible, bool animer)
 void Carte::disposer()
 {
     const int contenu = std::max(1, width() - 2 * margeInterieure);
-    int y = margeInterieure;
+    int y = margeVerticale;
     bool premier = true;
     for (const Element &e : elements) {
         if (e.widget->isHidden())

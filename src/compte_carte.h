@@ -134,9 +134,9 @@ public:
     void rephotographier();
     bool entreeEnCours() const { return animationEntree != nullptr; }
 
-    static constexpr int ecartPied = 18;
-    static constexpr int margeHaut = 20;
-    static constexpr int margeBas = 24;
+    static constexpr int ecartPied = 14;
+    static constexpr int margeHaut = 8;
+    static constexpr int margeBas = 16;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

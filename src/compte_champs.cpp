@@ -260,8 +260,8 @@ void ChoixPays::paintEvent(QPaintEvent *)
 // ----- ChampEtiquete ------------------------------------------------------------------------
 
 namespace {
-constexpr int ecartLibelle = 7;
-constexpr int ecartAide = 6;
+constexpr int ecartLibelle = 6;
+constexpr int ecartAide = 5;
 } // namespace
 
 ChampEtiquete::ChampEtiquete(QWidget *controle, QWidget *parent)

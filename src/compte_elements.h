@@ -124,7 +124,7 @@ public:
     Onglet *connexion() const { return second; }
     QSize sizeHint() const override { return {300, hauteur}; }
 
-    static constexpr int hauteur = 48;
+    static constexpr int hauteur = 46;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -283,6 +283,7 @@ QTransform versAppareil(const QPainter &canvas)
 // and copied, so that a frame of the build-up redraws only the layers still moving.
 enum class Couche { marque, tuileEtTelephone, cartonPose };
 
+
 struct Placement {
     qreal pixelsParUnite;  // device pixels per design unit
     QPoint origine;        // whole device pixel of the design origin
@@ -297,12 +298,13 @@ QRectF etendueCouche(Couche couche)
     return QRectF(-margeOmbre, -margeOmbre, cote + 2 * margeOmbre, cote + 2 * margeOmbre);
 }
 
-std::optional<Placement> placement(const QPainter &canvas, qreal s)
+// Where the design origin, moved down by `descente` design units, falls on the device.
+std::optional<Placement> placement(const QPainter &canvas, qreal s, qreal descente)
 {
     const QTransform appareil = canvas.deviceTransform();
     if (appareil.type() > QTransform::TxScale || appareil.m11() <= 0 || std::abs(appareil.m11() - appareil.m22()) > 1e-9)
         return std::nullopt;
-    const QPointF o(appareil.dx(), appareil.dy());
+    const QPointF o(appareil.dx(), appareil.dy() + descente * s * appareil.m22());
     QPoint origine(int(std::floor(o.x())), int(std::floor(o.y())));
     QPoint phase(int(std::lround((o.x() - origine.x()) * 16)), int(std::lround((o.y() - origine.y()) * 16)));
     if (phase.x() == 16) {
@@ -332,8 +334,12 @@ void PeintreLogo::peindreCouches(QPainter &canvas, QSizeF taille, bool avecOmbre
     if (!(taille.width() > 0))
         return;
     const qreal s = taille.width() / cote;
-    const std::optional<Placement> ici = placement(canvas, s);
-    auto copier = [&](Couche couche) {
+    // Placements are read from the canvas as the caller handed it over, before any scaling here.
+    const std::optional<Placement> placementLogo = placement(canvas, s, 0);
+    const std::optional<Placement> placementCarton = carton >= 1.0 / 3
+        ? placement(canvas, s, -46 * (1 - courbes::easeOutBack(borne(carton))))
+        : std::nullopt;
+    auto copier = [&](Couche couche, const std::optional<Placement> &ici) {
         if (!ici)
             return false;
         thread_local std::vector<ImageCouche> cache;
@@ -343,7 +349,7 @@ void PeintreLogo::peindreCouches(QPainter &canvas, QSizeF taille, bool avecOmbre
             return c.couche == couche && c.clair == clair && c.ombre == ombre && c.echelle == echelle && c.phase == ici->phase;
         });
         if (it == cache.end()) {
-            if (cache.size() >= 8)
+            if (cache.size() >= 24)
                 cache.pop_back();
             const qreal ppu = qreal(echelle) / 256;
             const QPointF phase = QPointF(ici->phase) / 16;
@@ -382,9 +388,9 @@ void PeintreLogo::peindreCouches(QPainter &canvas, QSizeF taille, bool avecOmbre
         return true;
     };
 
-    if (tuile >= 1 && telephone >= 1 && carton >= 1 && fleche >= 1 && copier(Couche::marque))
+    if (tuile >= 1 && telephone >= 1 && carton >= 1 && fleche >= 1 && copier(Couche::marque, placementLogo))
         return;
-    const bool fondCopie = tuile >= 1 && telephone >= 1 && copier(Couche::tuileEtTelephone);
+    const bool fondCopie = tuile >= 1 && telephone >= 1 && copier(Couche::tuileEtTelephone, placementLogo);
     if (!fondCopie && avecOmbre)
         peindreOmbre(canvas, taille);
     canvas.save();
@@ -396,7 +402,8 @@ void PeintreLogo::peindreCouches(QPainter &canvas, QSizeF taille, bool avecOmbre
         telephoneTrace(canvas);
     }
     flecheTracee(canvas);
-    const bool cartonCopie = carton >= 1 && copier(Couche::cartonPose);
+    // Once opaque (a third of its progress) the falling box is its resting picture, moved.
+    const bool cartonCopie = copier(Couche::cartonPose, placementCarton);
     if (!cartonCopie)
         cartonTombe(canvas);
     canvas.restore();

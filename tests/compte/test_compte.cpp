@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -462,7 +463,7 @@ TEST_F(EcranCompteTest, AuReposRienNeTourne)
 
 TEST_F(EcranCompteTest, FenetreEtroiteDefile)
 {
-    creer(true, std::nullopt, paletteClaire, QSize(380, 700));
+    creer(true, std::nullopt, paletteClaire, QSize(380, 560)); // the submit button starts below the fold
     auto *defilement = trouver<QScrollArea>("defilement");
     auto *barre = defilement->verticalScrollBar();
     ASSERT_GT(barre->maximum(), 0); // the card does not fit: the area scrolls
@@ -480,7 +481,9 @@ TEST_F(EcranCompteTest, FenetreEtroiteDefile)
     const QPoint dessus = pays()->rect().center();
     QWheelEvent roulette(dessus, pays()->mapToGlobal(dessus), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                          Qt::NoScrollPhase, false);
-    QApplication::sendEvent(pays(), &roulette);
+    // Delivered as the mouse's own would be (as QTest does for clicks): ignored, it travels up.
+    QSpontaneKeyEvent::setSpontaneous(&roulette);
+    qApp->notify(pays(), &roulette);
     EXPECT_GT(barre->value(), 0);
     EXPECT_EQ(pays()->currentText(), QStringLiteral("Côte d'Ivoire"));
     EXPECT_EQ(ecran->etat().pays, QStringLiteral("Côte d'Ivoire"));
@@ -491,7 +494,9 @@ TEST_F(EcranCompteTest, FenetreEtroiteDefile)
     barre->setValue(barre->maximum());
     QTest::keyClick(saisie("nom"), Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), saisie("tel"));
-    const QRect champ = QRect(saisie("tel")->mapTo(defilement->viewport(), QPoint(0, 0)), saisie("tel")->size());
+    // The whole field comes into view, its label included.
+    QWidget *champTel = trouver("champTel");
+    const QRect champ = QRect(champTel->mapTo(defilement->viewport(), QPoint(0, 0)), champTel->size());
     EXPECT_TRUE(defilement->viewport()->rect().contains(champ));
 }
 

@@ -310,7 +310,8 @@ TEST(PeintreLogo, CouchesEnCacheIdentiquesAuDessinComplet)
 {
     const PeintreLogo cas[] = {
         {true, 1, 1, 1, 1},   {false, 1, 1, 1, 1},  {true, 1, 1, 0.9, 0.1}, {true, 1, 1, 1, 0.6},
-        {false, 1, 1, 1, 0.6}, {true, 1, 0.9, 0.2, 0}, {true, 1.3, 2, 1.5, 1},
+        {false, 1, 1, 1, 0.6}, {true, 1, 0.9, 0.2, 0}, {true, 1.3, 2, 1.5, 1}, {true, 1, 1, 0.4, 0},
+        {false, 0.5, 0.5, 0.6, 0.3}, {true, 1, 1, 0.55, 0.05},
     };
     for (const PeintreLogo &p : cas)
         for (const auto &[taille, decalage] : {std::pair{132, 30.0}, std::pair{76, 12.25}, std::pair{34, 9.5625}})

@@ -127,18 +127,23 @@ TEST(Notices, LeBoutonLanceLActionALaSourisEtAuClavier)
     EcranHorsLigne ecran(false, false, [&] { ++essais; }, paletteClaire);
     ecran.resize(1100, 760);
     ecran.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ecran));
+    ecran.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ecran));
     Vue v(ecran);
+    // Keys go where the window sends them: to the focused widget, if any.
+    const auto touche = [&](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &ecran, k);
+    };
 
     QTest::mouseClick(v.bouton, Qt::LeftButton);
     EXPECT_EQ(essais, 1);
     // The button is the first stop of the keyboard, shows a ring there, and Space and Enter press it.
     const QImage sansAnneau = v.bouton->grab().toImage();
-    QTest::keyClick(&ecran, Qt::Key_Tab);
+    touche(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), v.bouton);
     EXPECT_TRUE(v.bouton->grab().toImage() != sansAnneau) << "keyboard focus is not visible";
-    QTest::keyClick(v.bouton, Qt::Key_Space);
-    QTest::keyClick(v.bouton, Qt::Key_Return);
+    touche(Qt::Key_Space);
+    touche(Qt::Key_Return);
     EXPECT_EQ(essais, 3);
 
     // A rebuild hands over a new action; a press runs the latest one.

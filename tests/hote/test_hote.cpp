@@ -3,6 +3,7 @@
 
 #include "hote/appels.h"
 #include "hote/hote.h"
+#include "hote/reglages.h"
 #include "hote/titre.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge_virtuelle.h"
@@ -242,12 +243,51 @@ TEST_F(HoteTest, ExecuterRepondLaValeurEnTexte)
         ASSERT_EQ(vue->scripts.size(), 1u);
         EXPECT_EQ(vue->scripts.front().texte, QStringLiteral("script"));
         vue->repondreTout(c.valeur);
-        EXPECT_FALSE(reponse.fini()) << "resumed inside the engine's callback";
         tourner();
         ASSERT_TRUE(reponse.fini());
         ASSERT_FALSE(reponse.enErreur());
         EXPECT_EQ(reponse.valeur(), c.attendu);
     }
+}
+
+TEST(AppelsEnCoursTest, LaReponseReprendAuTourSuivantEtUneSeuleFois)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::AppelsEnCours appels(horloge);
+    int delais = 0;
+    auto [numero, reponse] = appels.ouvrir(secondes(30), [&delais] { ++delais; });
+    int reprises = 0;
+    QVariant recu;
+    auto attendre = [](hote::AppelsEnCours::Reponse r, int &n, QVariant &v) -> QCoro::Task<void> {
+        v = co_await r;
+        ++n;
+    };
+    auto tache = attendre(reponse, reprises, recu);
+    // The engine answers from inside its own callback, maybe inside a page's deletion.
+    appels.repondre(numero, QStringLiteral("a"));
+    EXPECT_EQ(reprises, 0) << "resumed inside the engine's callback";
+    appels.repondre(numero, QStringLiteral("b"));
+    appels.toutAnnuler();
+    horloge.executerEnAttente();
+    EXPECT_EQ(reprises, 1);
+    EXPECT_EQ(recu, QVariant(QStringLiteral("a")));
+    horloge.avancer(secondes(60));
+    EXPECT_EQ(reprises, 1);
+    EXPECT_EQ(delais, 0) << "an answered call has no timeout left";
+    EXPECT_EQ(appels.nombre(), 0);
+
+    // No answer at all: nothing after 30 s, once.
+    auto [autre, sansReponse] = appels.ouvrir(secondes(30), [&delais] { ++delais; });
+    auto tache2 = attendre(sansReponse, reprises, recu);
+    horloge.avancer(secondes(30) - 1);
+    EXPECT_EQ(reprises, 1);
+    horloge.avancer(1);
+    EXPECT_EQ(reprises, 2);
+    EXPECT_FALSE(recu.isValid());
+    EXPECT_EQ(delais, 1);
+    appels.repondre(autre, QStringLiteral("tard"));
+    horloge.avancer(secondes(60));
+    EXPECT_EQ(reprises, 2);
 }
 
 TEST_F(HoteTest, ChaqueScriptObtientUneSeuleReponse)
@@ -640,6 +680,46 @@ TEST_F(HoteTest, UnFichierDeReglagesAbimeSeLitVide)
     m.insert(QStringLiteral("valeur"), QStringLiteral("dark"));
     EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
     EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(), QVariant(QStringLiteral("dark")));
+}
+
+// A file the reader takes must still be taken after a write. Indenting 600 levels of nesting made
+// 1.2 KB of junk into 1.4 MB, past the reader's limit: the next start lost every setting.
+TEST(ReglagesTest, UneEcritureLaisseUnFichierQueLaLectureAccepte)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.json"));
+    struct Cas {
+        const char *nom;
+        QByteArray contenu;
+        bool autreGarde; // the member "x" survives the write
+    };
+    QByteArray nombres = "{\"derniereBoutique\":\"Chez Awa\",\"x\":[";
+    while (nombres.size() < (1 << 20) - 16)
+        nombres += "1e15,"; // written back as 1000000000000000: three times longer
+    nombres += "1]}";
+    const std::vector<Cas> cas = {
+        {"imbrication", "{\"derniereBoutique\":\"Chez Awa\",\"x\":" + QByteArray(600, '[') + QByteArray(600, ']') + "}",
+         true},
+        {"nombres", nombres, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.contenu);
+        f.close();
+        hote::Reglages lus(chemin);
+        ASSERT_EQ(lus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+        const QJsonValue autre = lus.valeur(QStringLiteral("x"));
+        ASSERT_TRUE(autre.isArray());
+        EXPECT_TRUE(lus.ecrire(QStringLiteral("theme"), QStringLiteral("light")));
+
+        hote::Reglages relus(chemin);
+        EXPECT_EQ(relus.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+        EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+        EXPECT_EQ(relus.valeur(QStringLiteral("x")), c.autreGarde ? autre : QJsonValue(QJsonValue::Undefined));
+    }
 }
 
 } // namespace

@@ -30,7 +30,8 @@ if [[ $mode == --paquet ]]; then
   [[ $(champ Package) == korvalune ]] || echec "Package is '$(champ Package)'"
   [[ $(champ Section) == office ]] || echec "Section is '$(champ Section)'"
   [[ $(champ Version) =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || echec "Version is '$(champ Version)'"
-  [[ $(champ Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || echec "Maintainer is '$(champ Maintainer)'"
+  adresse='^.+ <.+@.+>$'
+  [[ $(champ Maintainer) =~ $adresse ]] || echec "Maintainer is '$(champ Maintainer)'"
   dependances=$(champ Depends)
   # The engine's helper process and the windowing plugins are found by no library scan.
   for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins; do
@@ -54,12 +55,13 @@ verifier "bin/korvalune resolves to the program" test "$prefixe/bin/korvalune" -
 if [[ $mode == --paquet ]] || grep -q '^KORVA_MOTEUR:BOOL=ON' "$source/CMakeCache.txt"; then
   verifier "component installed beside the program" test -f "$composant"
   for symbole in korva_version_vue korva_creer_vue; do
-    nm -D --defined-only "$composant" 2>/dev/null | grep -qw "$symbole" || echec "component does not export $symbole"
+    grep -qw "$symbole" <<<"$(nm -D --defined-only "$composant" 2>/dev/null)" || echec "component does not export $symbole"
   done
   sans=$(ldd "$programme" "$composant" 2>&1 | grep 'not found' || true)
   [[ -z $sans ]] || echec "missing libraries: $sans"
 fi
-[[ -z $(readelf -d "$programme" | grep -E 'RPATH|RUNPATH') ]] || echec "program keeps its build folder's RPATH"
+dynamique=$(readelf -d "$programme")
+! grep -qE 'RPATH|RUNPATH' <<<"$dynamique" || echec "program keeps its build folder's RPATH"
 
 # The menu entry.
 entree="$prefixe/share/applications/korvalune.desktop"

@@ -218,6 +218,34 @@ TEST(Sonde, deuxSondesEnRouteSontTraiteesChacuneASonTour)
     EXPECT_EQ(banc.notifications, 2);
 }
 
+// A page that never answers: the tick waits while two probes of the current generation are out,
+// rather than leaving one more script waiting every 1200 ms for as long as the page is stuck.
+TEST(Sonde, auPlusDeuxSondesEnRouteParGeneration)
+{
+    Banc banc;
+    banc.hote.retenir("executer");
+    for (int i = 0; i < 10; ++i)
+        banc.tic();
+    EXPECT_EQ(banc.sondes(), 2);
+    EXPECT_EQ(banc.hote.retenues(), 2);
+
+    banc.hote.liberer(0, QVariant()); // one comes back: the next tick goes out
+    banc.tic();
+    EXPECT_EQ(banc.sondes(), 3);
+    banc.tic();
+    EXPECT_EQ(banc.sondes(), 3);
+
+    // A give-up voids the two still out: the ticks go out again, up to two of the new generation.
+    banc.site->abandonner();
+    for (int i = 0; i < 5; ++i)
+        banc.tic();
+    EXPECT_EQ(banc.sondes(), 5);
+    // "pret" probes at once whatever is out.
+    banc.evenement("pret");
+    EXPECT_EQ(banc.sondes(), 6);
+    EXPECT_EQ(banc.hote.retenues(), 5);
+}
+
 // The colour read from "haut"; "bas" is always [1,2,3]. No value: the whole answer is void.
 TEST(Couleurs, regleDesCouleurs)
 {

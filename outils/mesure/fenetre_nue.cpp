@@ -1,0 +1,102 @@
+// A bare window for scripts/mesurer-demarrage.sh, with the same first-frame detection and the same
+// "premiere-image" / "pret" lines as the program (KORVA_MESURE=1).
+//
+//   korva-fenetre-nue
+//   korva-fenetre-web ADRESSE [--donnees DOSSIER] [--inscrire NOM] [--quitter-apres SECONDES]
+//
+// The web variant makes a web view in a named disk profile after its first frame, like the
+// program's component. --inscrire signs a shop up from inside the page and goes to /gestion, so
+// that the shop is shown ("boutique" line); the profile then holds its session.
+
+#include "hote/fenetre.h"
+#include "hote/hote.h"
+#include "hote/mesure.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#ifdef KORVA_FENETRE_WEB
+#include <QDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#endif
+
+int main(int argc, char **argv)
+{
+#ifdef KORVA_FENETRE_WEB
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    hote::Hote::preparerProcessus();
+#endif
+    QApplication application(argc, argv);
+    hote::FenetreHote fenetre;
+    auto *contenu = new QWidget;
+    contenu->setAutoFillBackground(true);
+    QPalette palette = contenu->palette();
+    palette.setColor(QPalette::Window, QColor(0x08, 0x12, 0x26));
+    contenu->setPalette(palette);
+    fenetre.poserProgramme(contenu);
+
+#ifdef KORVA_FENETRE_WEB
+    const QStringList arguments = application.arguments();
+    auto option = [&](const QString &nom) {
+        const qsizetype i = arguments.indexOf(nom);
+        return i > 0 && i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+    };
+    const QUrl adresse(arguments.value(1));
+    const QString dossier = option(QStringLiteral("--donnees")).isEmpty() ? QDir::tempPath() + QStringLiteral("/korva-fenetre-web")
+                                                                            : option(QStringLiteral("--donnees"));
+    const QString inscrire = option(QStringLiteral("--inscrire"));
+    const int quitterApres = option(QStringLiteral("--quitter-apres")).toInt();
+    QWebEngineProfile *profil = nullptr;
+    QWebEngineView *vue = nullptr;
+    auto quitter = [&] {
+        // Pages before their profile, so that the session is written.
+        delete vue;
+        vue = nullptr;
+        delete profil;
+        profil = nullptr;
+        application.quit();
+    };
+    fenetre.surPremiereImage = [&] {
+        hote::noterMesure("premiere-image");
+        profil = new QWebEngineProfile(QStringLiteral("korvalune"));
+        profil->setPersistentStoragePath(dossier + QStringLiteral("/web"));
+        profil->setCachePath(dossier + QStringLiteral("/cache"));
+        profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        vue = new QWebEngineView;
+        auto *page = new QWebEnginePage(profil, vue);
+        vue->setPage(page);
+        fenetre.poserVue(vue);
+        fenetre.montrerVue(true);
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [&, page, etape = 0](bool ok) mutable {
+            if (!ok)
+                return;
+            if (etape++ == 0) {
+                hote::noterMesure("pret");
+                if (!inscrire.isEmpty()) {
+                    const QString formulaire = QStringLiteral(R"({"nom":"%1","code":"1234","tel":"0700000000","pays":"Sénégal"})").arg(inscrire);
+                    page->runJavaScript(QStringLiteral(
+                        "(function(){var f=%1;['/api/signup','/api/login'].some(function(c){var x=new XMLHttpRequest();"
+                        "x.open('POST',c,false);x.setRequestHeader('Content-Type','application/json');"
+                        "x.send(JSON.stringify(f));return x.status==200;});location.replace('/gestion');return 1;})()")
+                                            .arg(formulaire));
+                    return;
+                }
+            } else {
+                page->runJavaScript(QStringLiteral("!!document.querySelector('.shell')"), [](const QVariant &v) {
+                    if (v.toBool())
+                        hote::noterMesure("boutique");
+                });
+            }
+            if (quitterApres > 0)
+                QTimer::singleShot(quitterApres * 1000, &application, quitter);
+        });
+        page->load(adresse);
+    };
+#else
+    fenetre.surPremiereImage = [] { hote::noterMesure("premiere-image"); };
+#endif
+    fenetre.show();
+    return application.exec();
+}
