@@ -155,7 +155,9 @@ void EcranCompteState::appliquerTheme(const Palette &palette)
     paletteTheme = &palette;
     // The screen's own theme: colours this screen does not name come from here.
     QPalette theme;
-    const auto poser = [&theme](QPalette::ColorRole role, QColor valeur) { theme.setColor(QPalette::All, role, valeur); };
+    const auto poser = [&theme](QPalette::ColorRole role, QColor valeur) {
+        theme.setColor(QPalette::All, role, valeur);
+    };
     poser(QPalette::Window, couleur(palette.fond));
     poser(QPalette::WindowText, couleur(palette.texte));
     poser(QPalette::Base, couleur(palette.champ));

@@ -16,7 +16,8 @@
 
 namespace korva::compte {
 
-OmbreDouce::OmbreDouce(qreal rayonForme, qreal flouForme, QPointF decalageOmbre) : rayon(rayonForme), flou(flouForme), decalage(decalageOmbre)
+OmbreDouce::OmbreDouce(qreal rayonForme, qreal flouForme, QPointF decalageOmbre)
+    : rayon(rayonForme), flou(flouForme), decalage(decalageOmbre)
 {
     marge = int(std::ceil(3 * sigmaPourFlou(flou)));
     // A corner slice must hold the rounded corner and the whole blur on both of its sides, so

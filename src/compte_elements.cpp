@@ -65,10 +65,11 @@ Paragraphe::Paragraphe(QWidget *parent) : QLabel(parent)
     setSizePolicy(politique);
 }
 
-void Paragraphe::definir(const QString &texte, const QFont &nouvellePolice, QColor nouvelleEncre, qreal nouvelInterligne,
-                         Qt::Alignment nouvelAlignement)
+void Paragraphe::definir(const QString &texte, const QFont &nouvellePolice, QColor nouvelleEncre,
+    qreal nouvelInterligne, Qt::Alignment nouvelAlignement)
 {
-    const bool change = texte != text() || nouvellePolice != police || nouvelInterligne != interligne || nouvelAlignement != alignement;
+    const bool change = texte != text() || nouvellePolice != police || nouvelInterligne != interligne
+        || nouvelAlignement != alignement;
     if (nouvelleEncre != encre) {
         encre = nouvelleEncre;
         update();

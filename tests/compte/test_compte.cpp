@@ -56,7 +56,8 @@ void parcourir(QAccessibleInterface *noeud, const std::function<void(QAccessible
 
 QString dossierArtefacts()
 {
-    const QString dossier = qEnvironmentVariable("KORVA_ARTEFACTS", QDir::tempPath() + QStringLiteral("/korva-artefacts"));
+    const QString dossier
+        = qEnvironmentVariable("KORVA_ARTEFACTS", QDir::tempPath() + QStringLiteral("/korva-artefacts"));
     QDir().mkpath(dossier + QStringLiteral("/compte"));
     return dossier + QStringLiteral("/compte");
 }
@@ -568,9 +569,9 @@ TEST_F(EcranCompteTest, TableDesChamps)
     const Cas cas[] = {
         {"nom", "champNom", "Nom de la boutique", "Ex : Boutique Awa", "", {"username"}, Qt::EnterKeyNext, base},
         {"tel", "champTel", "Téléphone WhatsApp", "07 00 00 00 00", "Vos clients vous joindront sur ce numéro.",
-         {"telephoneNumber"}, Qt::EnterKeyNext, base | Qt::ImhNoAutoUppercase | Qt::ImhDialableCharactersOnly},
+            {"telephoneNumber"}, Qt::EnterKeyNext, base | Qt::ImhNoAutoUppercase | Qt::ImhDialableCharactersOnly},
         {"code", "champCode", "Code d’accès", "••••", "4 caractères minimum. Gardez-le secret.", {"newPassword"},
-         Qt::EnterKeyDone, base | Qt::ImhNoAutoUppercase | Qt::ImhHiddenText | Qt::ImhSensitiveData},
+            Qt::EnterKeyDone, base | Qt::ImhNoAutoUppercase | Qt::ImhHiddenText | Qt::ImhSensitiveData},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.objet);

@@ -634,9 +634,7 @@ TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)
     ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
     EXPECT_EQ(variante(), sombre) << "set before the window is mapped";
     // Adding the web view makes Qt create the native window again: the hint must follow.
-    const WId premiere = hote->fenetre()->winId();
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    std::printf("native window %s when the web view came\n", premiere == hote->fenetre()->winId() ? "kept" : "re-created");
     EXPECT_EQ(variante(), sombre);
     appeler(QStringLiteral("couleurTitre"), qint64(0xFFF5F7FB));
     EXPECT_EQ(variante(), clair);
@@ -666,6 +664,41 @@ TEST_F(MoteurTest, LeProfilGardeLaSessionEtLeThemeDUnLancementALAutre)
         << requetes.first().entetes.value("cookie").toStdString();
     EXPECT_EQ(executer(QStringLiteral("localStorage.getItem('kl_theme')")), QVariant(QStringLiteral("light")));
     EXPECT_TRUE(QDir(dossier.filePath(QStringLiteral("donnees/web"))).exists());
+}
+
+// The program itself, copied without its component: it says so and keeps running.
+TEST(ProgrammeTest, SansComposantLeProgrammeSignaleComposantAbsent)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString copie = dossier.filePath(QStringLiteral("bin/korvalune"));
+    QDir().mkpath(dossier.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAMME), copie));
+    ASSERT_FALSE(QFile::exists(dossier.filePath(QStringLiteral("bin/korvaweb.so"))));
+
+    QProcess programme;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_MESURE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), dossier.filePath(QStringLiteral("maison")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.filePath(QStringLiteral("maison/config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dossier.filePath(QStringLiteral("maison/donnees")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dossier.filePath(QStringLiteral("maison/cache")));
+    programme.setProcessEnvironment(env);
+    programme.start(copie, {QStringLiteral("--adresse=http://127.0.0.1:9/gestion")});
+    ASSERT_TRUE(programme.waitForStarted(10000));
+    QByteArray sortie;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            sortie += programme.readAllStandardOutput();
+            return sortie.contains("composant-absent ");
+        },
+        30000))
+        << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("premiere-image ")) << sortie.toStdString();
+    QTest::qWait(1000);
+    EXPECT_EQ(programme.state(), QProcess::Running) << "the program keeps running without its component";
+    programme.kill();
+    programme.waitForFinished(5000);
 }
 
 } // namespace
