@@ -45,7 +45,9 @@ void FenetreHote::poserVue(QWidget *nouvelle)
 
 void FenetreHote::montrerVue(bool visible)
 {
-    if (visible && !vueDessus) {
+    if (visible == vueDessus)
+        return; // the focus stays where the user put it
+    if (visible) {
         // Keep the program's focused field to give it back when the view is covered again.
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : focusWidget();
         if (racine && focus && (focus == racine || racine->isAncestorOf(focus)))

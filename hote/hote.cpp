@@ -4,6 +4,7 @@
 #include "hote/composant.h"
 #include "hote/fenetre.h"
 #include "hote/mesure.h"
+#include "hote/presence.h"
 #include "hote/titre.h"
 #include "plateforme/vie.h"
 
@@ -74,13 +75,11 @@ struct Hote::Prive final : SuiviVue {
     std::unique_ptr<plateforme::Minuterie> secoursPremiereImage;
     bool composantAbsent = false;
 
+    PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
     QRgb couleurTitre = 0xFF081226;
-    bool siteAffiche = false;
     bool chargementEnCours = false;
     bool renduMort = false;
-    bool auRepos = false;
     std::unique_ptr<plateforme::Minuterie> surveillance;
-    std::unique_ptr<plateforme::Minuterie> repos;
 
     void signaler(const QString &evenement)
     {
@@ -156,8 +155,7 @@ struct Hote::Prive final : SuiviVue {
         }
         vue.reset(nouvelle);
         noterMesure("vue-web");
-        fenetre->poserVue(vue->widget());
-        fenetre->montrerVue(siteAffiche);
+        presence.poserVue(vue->widget());
         commencerChargement();
         vue->charger(parametres.adresse);
     }
@@ -168,7 +166,7 @@ struct Hote::Prive final : SuiviVue {
     {
         chargementEnCours = true;
         surveillance = horloge.unique(options.delaiChargementUs, [this] { chargementMuet(); });
-        reveiller();
+        presence.chargement(true);
     }
 
     void chargementMuet()
@@ -177,7 +175,7 @@ struct Hote::Prive final : SuiviVue {
         if (vue)
             vue->arreter(); // its stopped status then reports nothing
         signaler(QStringLiteral("horsLigne"));
-        programmerRepos();
+        presence.chargement(false);
     }
 
     void chargementCommence(const QUrl &) override
@@ -200,7 +198,7 @@ struct Hote::Prive final : SuiviVue {
             signaler(QStringLiteral("pret"));
         else if (issue == IssueChargement::echecReseau)
             signaler(QStringLiteral("horsLigne"));
-        programmerRepos();
+        presence.chargement(false);
     }
 
     void renduInterrompu() override
@@ -213,7 +211,7 @@ struct Hote::Prive final : SuiviVue {
         surveillance.reset();
         // A failed load for the program: its offline notice and automatic retry recover.
         signaler(QStringLiteral("horsLigne"));
-        programmerRepos();
+        presence.chargement(false);
     }
 
     void versNavigateur(const QUrl &adresse) override
@@ -233,59 +231,6 @@ struct Hote::Prive final : SuiviVue {
             commencerChargement();
             vue->relancer();
         }
-    }
-
-    // --- Live under our screens, or resting.
-
-    void reveiller()
-    {
-        repos.reset();
-        if (vue && auRepos) {
-            auRepos = false;
-            vue->widget()->setVisible(true);
-        }
-    }
-
-    void programmerRepos()
-    {
-        if (!vue || siteAffiche || chargementEnCours || fin)
-            return;
-        repos = horloge.unique(options.delaiReposUs, [this] { reposer(); });
-    }
-
-    void reposer()
-    {
-        if (!vue || siteAffiche || chargementEnCours || auRepos)
-            return;
-        QWidget *w = vue->widget();
-        // A view hidden before it was ever shown at the window's size would keep a 640×480 page.
-        if (!w->isVisible() || w->size() != fenetre->size()) {
-            programmerRepos();
-            return;
-        }
-        auRepos = true;
-        w->setVisible(false);
-    }
-
-    void afficherSite(bool visible)
-    {
-        if (visible && !siteAffiche)
-            noterMesure("site-affiche");
-        siteAffiche = visible;
-        if (visible)
-            reveiller();
-        fenetre->montrerVue(visible);
-        if (!visible)
-            programmerRepos();
-    }
-
-    void redimensionne()
-    {
-        // The page must see the window's real size: a resting view wakes to take it.
-        if (!auRepos)
-            return;
-        reveiller();
-        programmerRepos();
     }
 };
 
@@ -320,7 +265,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         if (p->demande)
             p->differerLancement(0);
     };
-    p->fenetre->surRedimensionnement = [p] { p->redimensionne(); };
+    p->fenetre->surRedimensionnement = [p] { p->presence.redimensionnee(); };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -328,8 +273,11 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         co_return QVariant();
     });
     canal.definirGestionnaireHote(QStringLiteral("afficherSite"), [p](QVariant argument) -> QCoro::Task<QVariant> {
-        if (argument.canConvert<bool>())
-            p->afficherSite(argument.toBool());
+        if (argument.canConvert<bool>()) {
+            if (argument.toBool() && !p->presence.siteAffiche())
+                noterMesure("site-affiche");
+            p->presence.afficherSite(argument.toBool());
+        }
         co_return QVariant();
     });
     canal.definirGestionnaireHote(QStringLiteral("couleurTitre"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -383,14 +331,17 @@ Hote::~Hote()
     d->vie.terminer();
     d->secoursPremiereImage.reset();
     d->surveillance.reset();
-    d->repos.reset();
     d->appels.toutAnnuler();
     // Pages go before their profile (the component's job), and the view before its window.
     d->vue.reset();
     d->fenetre.reset();
 }
 
-void Hote::installerProgramme(QWidget *racine) { d->fenetre->poserProgramme(racine); }
+void Hote::installerProgramme(QWidget *racine)
+{
+    noterMesure("programme");
+    d->fenetre->poserProgramme(racine);
+}
 
 void Hote::montrer()
 {

@@ -5,18 +5,22 @@
 
 #include <cstdio>
 #include <ctime>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace hote {
 
 namespace {
 
+#ifdef Q_OS_UNIX
 double maintenantMs(clockid_t horloge)
 {
     timespec t{};
     clock_gettime(horloge, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+#endif
 
 } // namespace
 
@@ -28,6 +32,9 @@ bool mesureActive()
 
 double millisecondesDepuisDepart()
 {
+#ifndef Q_OS_UNIX
+    return -1;
+#else
     // The measuring script gives the instant it exec'd us (ns since the epoch): finer than the
     // kernel's start time, which counts in clock ticks.
     bool ok = false;
@@ -44,6 +51,7 @@ double millisecondesDepuisDepart()
         return -1;
     const double departMs = champs.at(19).toDouble() * 1e3 / double(sysconf(_SC_CLK_TCK));
     return maintenantMs(CLOCK_BOOTTIME) - departMs;
+#endif
 }
 
 void noterMesure(const char *quoi)

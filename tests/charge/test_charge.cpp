@@ -1,6 +1,6 @@
 // The probe under load: a page that answers late, one script at a time, or never, watched for ten
-// minutes of virtual time. Every second: the scripts out at the host, the blocks alive on the
-// heap, the clock's queue, and a bystander timer that must keep its beat.
+// minutes of virtual time. Every second: the scripts out at the host, what is alive on the heap,
+// the clock's queue, and a bystander timer that must keep its beat.
 #include "plateforme/canal.h"
 #include "plateforme/horloge_virtuelle.h"
 #include "plateforme/vie.h"
@@ -23,13 +23,31 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime has it; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer its allocator keeps the count: every byte malloc and new hand out.
+long long tas() { return static_cast<long long>(__sanitizer_get_current_allocated_bytes()); }
+// About a hundred small blocks: what one or two calls out hold.
+constexpr long long ecartTasMax = 64 * 1024;
+#else
 // Blocks from operator new still alive, whoever asked for them: coroutine frames, delayed calls,
 // timers and the channel's bookkeeping all come from here.
-namespace {
 std::atomic<long long> blocsVivants{0};
-}
+long long tas() { return blocsVivants.load(); }
+constexpr long long ecartTasMax = 100;
+#endif
 
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
 void *operator new(std::size_t taille)
 {
     void *p = std::malloc(taille ? taille : 1);
@@ -48,6 +66,7 @@ void operator delete(void *p) noexcept
 }
 
 void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
+#endif
 
 namespace {
 
@@ -228,8 +247,8 @@ TEST_P(Charge, dixMinutesSansEntassementNiFuite)
     const auto temoin = banc.horloge.periodique(ms(100), [&battements] { ++battements; });
     banc.signaler(QStringLiteral("pret"));
 
-    long long blocsMin = LLONG_MAX;
-    long long blocsMax = 0;
+    long long tasMin = LLONG_MAX;
+    long long tasMax = 0;
     std::size_t fileMax = 0;
     const qint64 changement = secondes(300);
     for (int s = 1; s <= 600; ++s) {
@@ -239,9 +258,9 @@ TEST_P(Charge, dixMinutesSansEntassementNiFuite)
         battementManque = battementManque || battements != s * 10;
         fileMax = std::max(fileMax, banc.horloge.enAttente());
         if (s >= 60) { // after a minute the model has settled into its rhythm
-            const long long blocs = blocsVivants.load();
-            blocsMin = std::min(blocsMin, blocs);
-            blocsMax = std::max(blocsMax, blocs);
+            const long long t = tas();
+            tasMin = std::min(tasMin, t);
+            tasMax = std::max(tasMax, t);
         }
     }
 
@@ -253,7 +272,9 @@ TEST_P(Charge, dixMinutesSansEntassementNiFuite)
         EXPECT_EQ(banc.page.recus, c.scriptsAttendus);
     }
     // Flat memory: over nine minutes the live blocks move only with the one or two calls out.
-    EXPECT_LE(blocsMax - blocsMin, 100) << "from " << blocsMin << " to " << blocsMax;
+    RecordProperty("ecartTas", std::to_string(tasMax - tasMin));
+    RecordProperty("scriptsRecus", std::to_string(banc.page.recus));
+    EXPECT_LE(tasMax - tasMin, ecartTasMax) << "from " << tasMin << " to " << tasMax;
     EXPECT_LE(fileMax, 8u);
     // A page that answers, however slowly, is seen as it is, not minutes behind.
     if (c.rythme != Rythme::jamais) {

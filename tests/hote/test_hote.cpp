@@ -527,9 +527,12 @@ TEST_F(HoteTest, UneVueAuReposSeReveillePourPrendreLaTailleDeLaFenetre)
 
 TEST_F(HoteTest, LeFocusSuitLaCoucheDuDessus)
 {
-    demarrerEtCharger();
-    hote->fenetre()->activateWindow();
+    creer(options());
+    montrer();
     champ->setFocus();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ) << "the view's arrival takes nobody's focus";
     appeler(QStringLiteral("afficherSite"), true);
     EXPECT_EQ(hote->fenetre()->focusWidget(), vue->widget());
     appeler(QStringLiteral("afficherSite"), false);

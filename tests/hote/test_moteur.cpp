@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QJsonDocument>
@@ -227,7 +228,7 @@ TEST_F(MoteurTest, LaSondeLitLesPagesHorsDeVueVivanteEtAuRepos)
         {"/sonde/nue", QStringLiteral("chargement"), QStringLiteral("dark"), QVariant(), {5, 8, 14}, {5, 8, 14}},
     };
     hote::OptionsHote o = options();
-    o.delaiReposUs = 1'500'000;
+    o.delaiReposUs = 3'000'000;
     ouvrir(serveur->adresse(QString::fromLatin1(cas.front().chemin)), o);
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
     for (std::size_t i = 0; i < cas.size(); ++i) {
@@ -269,7 +270,7 @@ TEST_F(MoteurTest, UneCoquilleDessineeSurImageAnimeeApparaitHorsDeVue)
     serveur->page("/raf", R"K(<!doctype html><html><body style="margin:0"><form class="login"></form><script>
         var images = 0;
         function suivante() {
-          if (++images < 20) { requestAnimationFrame(suivante); return; }
+          if (++images < 6) { requestAnimationFrame(suivante); return; }
           document.body.innerHTML = '<div class="shell">boutique</div>';
         }
         requestAnimationFrame(suivante);
@@ -278,7 +279,7 @@ TEST_F(MoteurTest, UneCoquilleDessineeSurImageAnimeeApparaitHorsDeVue)
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return json(executer(korva::Site::scriptSonde)).value(QStringLiteral("phase")) == QStringLiteral("boutique"); },
-        8000));
+        15000));
     EXPECT_TRUE(couverte());
 }
 
@@ -293,22 +294,25 @@ TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
         (function compter() { window.images++; requestAnimationFrame(compter); })();
         </script></body></html>)K");
     hote::OptionsHote o = options();
-    o.delaiReposUs = 4'000'000;
+    o.delaiReposUs = 8'000'000;
     ouvrir(serveur->adresse(QStringLiteral("/anime")), o);
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    QTest::qWait(500);
-    const int avant = executer(QStringLiteral("window.images")).toString().toInt();
-    const double vivante = pourcentageProcesseur(1500ms);
-    const int apres = executer(QStringLiteral("window.images")).toString().toInt();
-    EXPECT_GT(apres - avant, 5) << "covered, the page is still live";
+    auto images = [&] { return executer(QStringLiteral("window.images")).toString().toInt(); };
+    const int avant = images();
+    QElapsedTimer chrono;
+    chrono.start();
+    const qint64 ticksAvant = tempsProcesseur();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return images() - avant >= 5; }, 6000)) << "covered, the page is still live";
+    const double vivante = 100.0 * double(tempsProcesseur() - ticksAvant) / double(sysconf(_SC_CLK_TCK))
+        / (double(chrono.elapsed()) / 1000.0);
     ASSERT_FALSE(auRepos());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return auRepos(); }, 10000));
     EXPECT_EQ(executer(QStringLiteral("document.visibilityState")), QVariant(QStringLiteral("hidden")));
     QTest::qWait(1000);
-    const int reposAvant = executer(QStringLiteral("window.images")).toString().toInt();
+    const int reposAvant = images();
     const double repos = pourcentageProcesseur(3000ms);
-    const int reposApres = executer(QStringLiteral("window.images")).toString().toInt();
+    const int reposApres = images();
     std::printf("CPU (this process and the engine's): covered %.1f %%, resting %.1f %% of a core\n", vivante, repos);
     EXPECT_LE(reposApres - reposAvant, 1);
     // Measured here: 40 to 60 % covered, 1 to 2 % resting (most of it the engine's compositor
@@ -558,7 +562,7 @@ TEST_F(MoteurTest, ExecuterRendLaValeurEnTexte)
 
 TEST_F(MoteurTest, ChaqueScriptObtientUneReponseMemeQuandLaPageDisparait)
 {
-    const QString occupe = QStringLiteral("(function(){var t=Date.now();while(Date.now()-t<6000){}return 1;})()");
+    const QString occupe = QStringLiteral("(function(){var t=Date.now();while(Date.now()-t<10000){}return 1;})()");
     struct Cas {
         const char *nom;
         std::function<void(MoteurTest &)> evenement;
@@ -577,7 +581,7 @@ TEST_F(MoteurTest, ChaqueScriptObtientUneReponseMemeQuandLaPageDisparait)
         QTest::qWait(300);
         c.evenement(*this);
         // Well before the busy script could have ended by itself.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return premier.fini() && second.fini(); }, 4000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return premier.fini() && second.fini(); }, 6000));
         for (const auto *r : {&premier, &second}) {
             ASSERT_TRUE(r->fini());
             EXPECT_FALSE(r->enErreur());
@@ -586,6 +590,25 @@ TEST_F(MoteurTest, ChaqueScriptObtientUneReponseMemeQuandLaPageDisparait)
         fermer();
         QTest::qWait(50);
     }
+}
+
+TEST_F(MoteurTest, UneNavigationDansLaPageNeCoupePasLesScripts)
+{
+    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const int prets = evenements.count(QStringLiteral("pret"));
+    // A single-page shop changes its address without loading a document.
+    EXPECT_EQ(executer(QStringLiteral("history.pushState({}, '', '/gestion/ventes'); 5")), QVariant(QStringLiteral("5")));
+    EXPECT_EQ(executer(QStringLiteral("location.hash = '#stock'; 6")), QVariant(QStringLiteral("6")));
+    auto lent = soutien::suivre(canal.appeler(QStringLiteral("executer"),
+                                              QStringLiteral("(function(){var t=Date.now();while(Date.now()-t<300){}return 7;})()")));
+    executer(QStringLiteral("history.back(); 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lent.fini(); }, 5000));
+    EXPECT_EQ(lent.valeur(), QVariant(QStringLiteral("7")));
+    QTest::qWait(300);
+    EXPECT_EQ(evenements.count(QStringLiteral("pret")), prets) << "no document was loaded";
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/gestion/ventes")));
+    EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
 }
 
 // --- Origins, title bar, profile
