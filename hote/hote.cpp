@@ -116,16 +116,16 @@ struct Hote::Prive final : SuiviVue {
         demande = ParametresVue{adresse, m.value(QStringLiteral("agent")).toString(), options.dossierDonnees,
                                 options.dossierCache};
         if (fenetre->premiereImageFaite()) {
-            differerLancement(0);
+            lancerAuTourSuivant();
         } else if (!secoursPremiereImage) {
             // A window that is never exposed (started minimised) must not keep the page waiting.
             secoursPremiereImage = horloge.unique(3'000'000, [this] { lancerVue(); });
         }
     }
 
-    void differerLancement(qint64 delaiUs)
+    void lancerAuTourSuivant()
     {
-        horloge.differer(delaiUs, [this, temoin = vie.temoin()] {
+        horloge.differer(0, [this, temoin = vie.temoin()] {
             if (plateforme::vivant(temoin))
                 lancerVue();
         });
@@ -263,7 +263,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     p->fenetre->surPremiereImage = [p] {
         noterMesure("premiere-image");
         if (p->demande)
-            p->differerLancement(0);
+            p->lancerAuTourSuivant();
     };
     p->fenetre->surRedimensionnement = [p] { p->presence.redimensionnee(); };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };

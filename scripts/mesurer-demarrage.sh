@@ -20,7 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
 fi
 
-travail=$(mktemp -d)
+travail=$(mktemp -d "${TMPDIR:-/tmp}/korva-mesure.XXXXXX")
 enfants=()
 nettoyer() {
   for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done
