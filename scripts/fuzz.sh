@@ -31,7 +31,14 @@ lancer() {
   mkdir -p "$corpus"
   cp -n "$racine/fuzz/corpus/$cible/"* "$corpus/" 2>/dev/null || true
   local issue=0
-  "$construction/fuzz_$cible" -max_total_time="$secondes" -timeout=10 -print_final_stats=1 \
+  # Longer inputs add nothing to an argument list, a form or an event, and slow every run.
+  local longueur=4096
+  case $cible in
+    adresse) longueur=512 ;;
+    formulaire) longueur=1024 ;;
+    etat) longueur=2048 ;;
+  esac
+  "$construction/fuzz_$cible" -max_total_time="$secondes" -max_len=$longueur -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$construction/$cible-" "$corpus" >"$construction/$cible.log" 2>&1 || issue=$?
   echo "$issue" >"$construction/$cible.issue"
 }
