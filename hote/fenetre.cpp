@@ -67,6 +67,9 @@ void FenetreHote::montrerVue(bool visible)
 
 void FenetreHote::empiler()
 {
+    // Covered, the view still runs its page but must take no key: Tab would stop on it unseen.
+    if (vue)
+        vue->setEnabled(vueDessus);
     if (vueDessus && vue)
         vue->raise();
     else if (racine)

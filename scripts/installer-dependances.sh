@@ -9,7 +9,7 @@ paquets=(
   qcoro-qt6-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter
 )

@@ -139,7 +139,8 @@ Accueil::Accueil(plateforme::Canal &canal, QWidget *parent)
     : QWidget(parent), quitter([] { QCoreApplication::quit(); }), state(std::make_unique<AccueilState>(canal))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on bare ground takes the focus off a field; Tab only stops on the screens' controls.
+    setFocusPolicy(Qt::ClickFocus);
     state->reconstruire = [this] { planifierConstruction(); };
 
     message = new QLabel(this);

@@ -1,0 +1,625 @@
+#include "tests/e2e/banc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <httplib.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace e2e {
+
+bool demanderFermeture(const QByteArray &affichage, unsigned long fenetre); // fermeture_x11.cpp
+
+namespace {
+
+// One X server per test process: two suites run side by side by ctest never share the keyboard
+// focus, and a window manager that is not there cannot get in the way.
+class ServeurX : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (const char *programme : {"Xvfb", "xdotool", "import"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(programme)).isEmpty()) {
+                raison = QStringLiteral("%1 is missing (scripts/installer-dependances.sh installs it)")
+                             .arg(QString::fromLatin1(programme));
+                return;
+            }
+        }
+        // -displayfd 1: the server picks a free display and writes its number on its output.
+        processus.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QByteArray sortie;
+        QElapsedTimer chrono;
+        chrono.start();
+        while (!sortie.contains('\n') && chrono.elapsed() < 30'000 && processus.state() != QProcess::NotRunning) {
+            processus.waitForReadyRead(200);
+            sortie += processus.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int numero = sortie.trimmed().toInt(&ok);
+        if (!ok) {
+            raison = QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(processus.readAllStandardError()));
+            return;
+        }
+        ecran = QStringLiteral(":%1").arg(numero);
+    }
+
+    void TearDown() override
+    {
+        processus.terminate();
+        if (!processus.waitForFinished(5000)) {
+            processus.kill();
+            processus.waitForFinished(5000);
+        }
+    }
+
+    QProcess processus;
+    QString ecran;
+    QString raison;
+};
+
+ServeurX *const serveurX = static_cast<ServeurX *>(::testing::AddGlobalTestEnvironment(new ServeurX));
+
+void attendreMs(int ms) { QThread::msleep(ulong(ms)); }
+
+httplib::Client client(int port)
+{
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(5, 0);
+    c.set_read_timeout(30, 0);
+    return c;
+}
+
+std::optional<QJsonObject> objetJson(const QByteArray &texte)
+{
+    QJsonParseError erreur{};
+    const QJsonDocument document = QJsonDocument::fromJson(texte, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Every process below `racine`, with its parent.
+QHash<qint64, qint64> descendants(qint64 racine)
+{
+    QHash<qint64, qint64> parents;
+    const QStringList entrees = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entree : entrees) {
+        bool ok = false;
+        const qint64 pid = entree.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray texte = stat.readAll();
+        // The command name may hold spaces and brackets: the fields start after the last ')'.
+        const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() > 1)
+            parents.insert(pid, champs.at(1).toLongLong());
+    }
+    QHash<qint64, qint64> resultat;
+    bool ajoute = true;
+    while (ajoute) {
+        ajoute = false;
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (!resultat.contains(it.key()) && (it.value() == racine || resultat.contains(it.value()))) {
+                resultat.insert(it.key(), it.value());
+                ajoute = true;
+            }
+        }
+    }
+    return resultat;
+}
+
+} // namespace
+
+QString affichage() { return serveurX->ecran; }
+
+QString manque() { return serveurX->raison; }
+
+std::optional<QByteArray> outil(const QString &programme, const QStringList &arguments, int attenteMs)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), affichage());
+    p.setProcessEnvironment(env);
+    p.start(programme, arguments);
+    if (!p.waitForFinished(attenteMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+QString dossierArtefacts()
+{
+    const QString racine = qEnvironmentVariableIsEmpty("KORVA_ARTEFACTS")
+                               ? QStringLiteral(KORVA_DOSSIER_BUILD "/artefacts")
+                               : qEnvironmentVariable("KORVA_ARTEFACTS");
+    return racine + QStringLiteral("/e2e");
+}
+
+// ----- Dossiers -----------------------------------------------------------------------------
+
+Dossiers::Dossiers()
+{
+    for (const QString &d : {config(), donnees(), cache(), execution()})
+        QDir().mkpath(d);
+    QFile::setPermissions(execution(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QByteArray Dossiers::octetsReglages() const
+{
+    QFile f(fichierReglages());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::optional<QJsonObject> Dossiers::reglages() const
+{
+    if (!QFileInfo::exists(fichierReglages()))
+        return std::nullopt;
+    return objetJson(octetsReglages());
+}
+
+void Dossiers::ecrireReglages(const QByteArray &contenu) const
+{
+    QDir().mkpath(dossierReglages());
+    QFile f(fichierReglages());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(contenu);
+}
+
+// ----- Service ------------------------------------------------------------------------------
+
+Service::Service(const QStringList &options) { lancer(options, 0); }
+
+Service::~Service() { tuer(); }
+
+QString Service::adresse() const { return QStringLiteral("http://127.0.0.1:%1/gestion").arg(numeroPort); }
+
+bool Service::lancer(const QStringList &options, int port)
+{
+    const QString fichier = dossier.path() + QStringLiteral("/port");
+    QFile::remove(fichier);
+    processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processus.setStandardOutputFile(QProcess::nullDevice());
+    processus.start(QStringLiteral(KORVA_SERVICE_DEMO),
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--fichier-port"),
+                                fichier, QStringLiteral("--test")}
+                        + options);
+    if (!processus.waitForStarted(30'000))
+        return false;
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < 30'000 && processus.state() != QProcess::NotRunning) {
+        QFile f(fichier);
+        if (f.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int lu = f.readAll().trimmed().toInt(&ok);
+            if (ok && lu > 0) {
+                numeroPort = lu;
+                return true;
+            }
+        }
+        attendreMs(20);
+    }
+    numeroPort = 0;
+    return false;
+}
+
+void Service::tuer()
+{
+    if (processus.state() == QProcess::NotRunning)
+        return;
+    processus.kill();
+    processus.waitForFinished(10'000);
+}
+
+bool Service::redemarrer(const QStringList &options)
+{
+    const int ancien = numeroPort;
+    tuer();
+    // The port may be a moment in coming back; the address must stay the same.
+    for (int essai = 0; essai < 50; ++essai) {
+        if (lancer(options, ancien))
+            return true;
+        attendreMs(100);
+    }
+    return false;
+}
+
+bool Service::fautes(const QJsonObject &changement)
+{
+    auto c = client(numeroPort);
+    const auto r = c.Post("/_test/faute", QJsonDocument(changement).toJson(QJsonDocument::Compact).toStdString(),
+                          "application/json");
+    return r && r->status == 200;
+}
+
+std::optional<QJsonObject> Service::derniereRequete()
+{
+    auto c = client(numeroPort);
+    const auto r = c.Get("/_test/derniere-requete");
+    if (!r || r->status != 200)
+        return std::nullopt;
+    const auto reponse = objetJson(QByteArray::fromStdString(r->body));
+    if (!reponse)
+        return std::nullopt;
+    QJsonObject requete;
+    requete.insert(QStringLiteral("chemin"), reponse->value(QStringLiteral("chemin")));
+    requete.insert(QStringLiteral("corps"),
+                   objetJson(reponse->value(QStringLiteral("corps")).toString().toUtf8()).value_or(QJsonObject()));
+    return requete;
+}
+
+bool Service::inscrire(const QString &nom, const QString &code)
+{
+    QJsonObject corps;
+    corps.insert(QStringLiteral("nom"), nom);
+    corps.insert(QStringLiteral("code"), code);
+    corps.insert(QStringLiteral("tel"), QStringLiteral("0700000000"));
+    corps.insert(QStringLiteral("pays"), QStringLiteral("Mali"));
+    auto c = client(numeroPort);
+    const auto r =
+        c.Post("/api/signup", QJsonDocument(corps).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    return r && r->status == 200;
+}
+
+// ----- Programme ----------------------------------------------------------------------------
+
+Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // This test process runs offscreen; the program gets our X server.
+    for (const char *nom : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "KORVA_MESURE", "QTWEBENGINE_CHROMIUM_FLAGS"})
+        env.remove(QString::fromLatin1(nom));
+    env.insert(QStringLiteral("DISPLAY"), affichage());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossiers.config());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dossiers.donnees());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dossiers.cache());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dossiers.execution());
+    env.insert(QStringLiteral("KORVA_TRACE"), QStringLiteral("1"));
+    processus.setProcessEnvironment(env);
+    processus.start(executable.isEmpty() ? QStringLiteral(KORVA_PROGRAMME) : executable,
+                    {QStringLiteral("--adresse=") + adresse});
+    processus.waitForStarted(30'000);
+}
+
+Programme::~Programme()
+{
+    if (processus.state() == QProcess::NotRunning)
+        return;
+    const QList<qint64> enfants = descendants(pid()).keys();
+    tuer();
+    // The engine's processes follow their browser on their own; this is only in case they lag.
+    for (qint64 enfant : enfants)
+        ::kill(pid_t(enfant), SIGKILL);
+}
+
+void Programme::lire()
+{
+    flotErreur += processus.readAllStandardError();
+    const QByteArray neuf = processus.readAllStandardOutput();
+    toutLeReste += neuf;
+    partiel += neuf;
+    qsizetype fin = partiel.indexOf('\n');
+    while (fin >= 0) {
+        lignes << QString::fromUtf8(partiel.left(fin));
+        partiel.remove(0, fin + 1);
+        fin = partiel.indexOf('\n');
+    }
+}
+
+std::optional<QString> Programme::attendreParmi(const QStringList &attendues, int attenteMs)
+{
+    auto correspond = [](const QString &ligne, const QString &attendue) {
+        return ligne == attendue || ligne.startsWith(attendue + QLatin1Char(' '));
+    };
+    QElapsedTimer chrono;
+    chrono.start();
+    for (;;) {
+        lire();
+        for (; curseur < lignes.size(); ++curseur) {
+            for (const QString &attendue : attendues) {
+                if (correspond(lignes.at(curseur), attendue)) {
+                    ++curseur;
+                    return attendue;
+                }
+            }
+        }
+        if (processus.state() == QProcess::NotRunning || chrono.elapsed() > attenteMs)
+            return std::nullopt;
+        if (!processus.waitForReadyRead(100))
+            attendreMs(20);
+    }
+}
+
+bool Programme::attendre(const QString &ligne, int attenteMs) { return attendreParmi({ligne}, attenteMs).has_value(); }
+
+QStringList Programme::trace()
+{
+    lire();
+    return lignes;
+}
+
+QByteArray Programme::sortie()
+{
+    lire();
+    return toutLeReste + flotErreur;
+}
+
+QByteArray Programme::erreurs()
+{
+    lire();
+    return flotErreur;
+}
+
+bool Programme::chercherFenetre()
+{
+    // Several windows carry the program's pid (Qt's own helpers among them): the visible one. It
+    // is searched for afresh each time: Qt makes the native window again when the web view joins
+    // it, so an id found during the opening may be gone.
+    const auto trouvees = outil(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
+                                 QStringLiteral("^KorvaLune$")});
+    if (!trouvees)
+        return false;
+    const QList<QByteArray> ids = trouvees->trimmed().split('\n');
+    if (ids.isEmpty() || ids.last().isEmpty())
+        return false;
+    idFenetre = QString::fromLatin1(ids.last().trimmed());
+    return true;
+}
+
+bool Programme::trouverFenetre()
+{
+    // No window manager: focus goes to the window by request, and --sync waits for it.
+    return chercherFenetre()
+        && outil(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), idFenetre})
+               .has_value();
+}
+
+bool Programme::taper(const QString &texte)
+{
+    return outil(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), texte})
+        .has_value();
+}
+
+bool Programme::touches(const QStringList &liste)
+{
+    return outil(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + liste)
+        .has_value();
+}
+
+QImage Programme::capture(const QString &nom)
+{
+    if (!chercherFenetre())
+        return {};
+    QDir().mkpath(dossierArtefacts());
+    const QString fichier = dossierArtefacts() + QLatin1Char('/') + nom + QStringLiteral(".png");
+    QFile::remove(fichier);
+    if (!outil(QStringLiteral("import"), {QStringLiteral("-window"), idFenetre, fichier}))
+        return {};
+    return QImage(fichier);
+}
+
+QImage Programme::instantane()
+{
+    if (!chercherFenetre())
+        return {};
+    const QString fichier = QDir::tempPath() + QStringLiteral("/korva-e2e-%1.png").arg(pid());
+    const bool ok = outil(QStringLiteral("import"), {QStringLiteral("-window"), idFenetre, fichier}).has_value();
+    QImage image = ok ? QImage(fichier) : QImage();
+    QFile::remove(fichier);
+    return image;
+}
+
+bool Programme::fermer()
+{
+    if (processus.state() == QProcess::NotRunning || !chercherFenetre())
+        return false;
+    if (!demanderFermeture(affichage().toLocal8Bit(), idFenetre.toULong()))
+        return false;
+    const bool fini = processus.waitForFinished(60'000);
+    lire();
+    return fini && processus.exitStatus() == QProcess::NormalExit && processus.exitCode() == 0;
+}
+
+void Programme::tuer()
+{
+    if (processus.state() == QProcess::NotRunning)
+        return;
+    processus.kill();
+    processus.waitForFinished(10'000);
+    lire();
+}
+
+QList<qint64> Programme::rendus() const
+{
+    // The browser's children are the engine's zygotes; what they fork are the page renderers.
+    const QHash<qint64, qint64> tous = descendants(processus.processId());
+    QList<qint64> resultat;
+    for (auto it = tous.cbegin(); it != tous.cend(); ++it)
+        if (it.value() != processus.processId())
+            resultat << it.key();
+    return resultat;
+}
+
+QString Programme::resume()
+{
+    lire();
+    return QStringLiteral("trace: [%1]\nerrors: %2").arg(lignes.join(QStringLiteral(" | ")), QString::fromUtf8(flotErreur));
+}
+
+// ----- The account screen from the keyboard ------------------------------------------------
+
+namespace {
+
+const QString tab = QStringLiteral("Tab");
+const QString entree = QStringLiteral("Return");
+
+// The keyboard ring around the theme toggle, at the right end of the top bar, in either theme's
+// bright accent; the button's own edge is a dull blue or grey.
+bool anneauSurLeTheme(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    int touches = 0;
+    for (int x : {image.width() - 66, image.width() - 65, image.width() - 26, image.width() - 25}) {
+        const QRgb c = image.pixel(x, 30);
+        if (proche(c, 0xFFE07B0C, 24) || proche(c, 0xFFF28C18, 24))
+            ++touches;
+    }
+    return touches >= 3;
+}
+
+} // namespace
+
+int tabulerJusquAuTheme(Programme &p, int appuisMax)
+{
+    for (int appuis = 0; appuis <= appuisMax; ++appuis) {
+        if (appuis > 0 && !p.touches({tab}))
+            return -1;
+        QThread::msleep(150);
+        if (anneauSurLeTheme(p.instantane()))
+            return appuis;
+    }
+    return -1;
+}
+
+bool remplirInscription(Programme &p, const Inscription &f)
+{
+    bool ok = tabulerJusquAuTheme(p) >= 0 && p.touches({tab, tab}) && p.taper(f.nom) && p.touches({entree})
+        && p.taper(f.tel);
+    if (f.paysSuivant)
+        ok = ok && p.touches({entree, QStringLiteral("Down"), entree});
+    else
+        ok = ok && p.touches({entree, entree});
+    return ok && p.taper(f.code) && p.touches({entree});
+}
+
+bool renvoyerInscription(Programme &p)
+{
+    return tabulerJusquAuTheme(p) >= 0 && p.touches({tab, tab, entree, entree, entree, entree});
+}
+
+bool remplirConnexion(Programme &p, const QString &code)
+{
+    return tabulerJusquAuTheme(p) >= 0 && p.touches({tab, tab, entree}) && p.taper(code) && p.touches({entree});
+}
+
+bool basculerTheme(Programme &p) { return tabulerJusquAuTheme(p) >= 0 && p.touches({QStringLiteral("space")}); }
+
+// ----- Checks -------------------------------------------------------------------------------
+
+QString codeUnique()
+{
+    static const QString signes = QStringLiteral("abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString code = QStringLiteral("Kl");
+    for (int i = 0; i < 10; ++i)
+        code += signes.at(int(QRandomGenerator::system()->bounded(quint32(signes.size()))));
+    return code;
+}
+
+QStringList fichiersAvec(const QString &dossier, const QString &secret)
+{
+    const QByteArray utf8 = secret.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+    QStringList trouves;
+    QDirIterator it(dossier, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString chemin = it.next();
+        const QString nom = QFileInfo(chemin).fileName();
+        // The engine's own stores for cookies and the page's session storage are out of scope.
+        if (nom.startsWith(QLatin1String("Cookies")) || chemin.contains(QLatin1String("/Session Storage/")))
+            continue;
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray contenu = f.readAll();
+        if (contenu.contains(utf8) || contenu.contains(utf16))
+            trouves << QDir(dossier).relativeFilePath(chemin);
+    }
+    return trouves;
+}
+
+QRgb couleurDeFond(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    QHash<QRgb, int> nombres;
+    const int w = image.width();
+    const int h = image.height();
+    for (int x : {6, 14, 22, w - 7, w - 15, w - 23})
+        for (int y : {h / 2 - 60, h / 2 - 20, h / 2 + 20, h / 2 + 60})
+            ++nombres[image.pixel(x, y) | 0xFF000000];
+    QRgb meilleure = 0;
+    int plus = 0;
+    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it)
+        if (it.value() > plus) {
+            plus = it.value();
+            meilleure = it.key();
+        }
+    return meilleure;
+}
+
+bool proche(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString texteJson(const QJsonObject &objet)
+{
+    return QString::fromUtf8(QJsonDocument(objet).toJson(QJsonDocument::Compact));
+}
+
+QStringList lignesInattendues(const QByteArray &erreurs)
+{
+    QStringList lignes;
+    for (const QByteArray &ligne : erreurs.split('\n')) {
+        // Chromium's own notice when it runs as root without its sandbox (the CI container).
+        if (ligne.trimmed().isEmpty() || ligne.trimmed() == "Sandboxing disabled by user.")
+            continue;
+        lignes << QString::fromUtf8(ligne);
+    }
+    return lignes;
+}
+
+QString nomCouleur(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+// ----- Fixture ------------------------------------------------------------------------------
+
+void E2E::SetUp()
+{
+    ASSERT_FALSE(affichage().isEmpty()) << manque().toStdString();
+    ASSERT_TRUE(dossiers.racine().startsWith(QLatin1Char('/')));
+}
+
+void E2E::verifierSecret(const QString &code, const QList<Programme *> &programmes)
+{
+    for (Programme *p : programmes)
+        EXPECT_FALSE(p->sortie().contains(code.toUtf8())) << "the access code reached the program's output";
+    EXPECT_EQ(fichiersAvec(dossiers.racine(), code), QStringList()) << "files holding the access code";
+}
+
+} // namespace e2e
