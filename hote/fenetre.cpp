@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QExposeEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -12,6 +14,8 @@ FenetreHote::FenetreHote()
 {
     setWindowTitle(QStringLiteral("KorvaLune"));
     resize(1100, 760);
+    // Below this the account card and the notices no longer fit beside their margins.
+    setMinimumSize(400, 480);
 }
 
 FenetreHote::~FenetreHote()
@@ -27,9 +31,53 @@ void FenetreHote::poserProgramme(QWidget *nouvelle)
         return;
     racine->setParent(this);
     racine->setGeometry(rect());
-    setMinimumSize(racine->minimumSize());
+    setMinimumSize(minimumSize().expandedTo(racine->minimumSize()));
     racine->show();
     empiler();
+}
+
+QJsonObject FenetreHote::geometrie() const
+{
+    const bool maximisee = isMaximized();
+    const QRect normale = maximisee ? normalGeometry() : geometry();
+    QJsonObject g;
+    g.insert(QStringLiteral("x"), normale.x());
+    g.insert(QStringLiteral("y"), normale.y());
+    g.insert(QStringLiteral("largeur"), normale.width());
+    g.insert(QStringLiteral("hauteur"), normale.height());
+    g.insert(QStringLiteral("maximisee"), maximisee);
+    return g;
+}
+
+void FenetreHote::restaurerGeometrie(const QJsonValue &valeur)
+{
+    const QJsonObject g = valeur.toObject();
+    const auto entier = [&g](const char *cle, int &sortie) {
+        const QJsonValue v = g.value(QLatin1String(cle));
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != double(int(d)) || d < -100000 || d > 100000)
+            return false;
+        sortie = int(d);
+        return true;
+    };
+    int x = 0, y = 0, largeur = 0, hauteur = 0;
+    if (!entier("x", x) || !entier("y", y) || !entier("largeur", largeur) || !entier("hauteur", hauteur))
+        return;
+    QRect voulue(x, y, largeur, hauteur);
+    // A screen unplugged since: the window goes to the middle of the main screen, at a size that fits.
+    QScreen *ecran = QGuiApplication::screenAt(voulue.center());
+    const bool surUnEcran = ecran != nullptr;
+    if (!ecran)
+        ecran = QGuiApplication::primaryScreen();
+    if (!ecran)
+        return;
+    const QRect disponible = ecran->availableGeometry();
+    voulue.setSize(voulue.size().expandedTo(minimumSize()).boundedTo(disponible.size().expandedTo(minimumSize())));
+    if (!surUnEcran)
+        voulue.moveCenter(disponible.center());
+    setGeometry(voulue);
+    if (g.value(QStringLiteral("maximisee")).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void FenetreHote::poserVue(QWidget *nouvelle)
@@ -84,6 +132,22 @@ void FenetreHote::resizeEvent(QResizeEvent *evenement)
             couche->setGeometry(rect());
     if (surRedimensionnement)
         surRedimensionnement();
+    if (surGeometrie)
+        surGeometrie();
+}
+
+void FenetreHote::moveEvent(QMoveEvent *evenement)
+{
+    QWidget::moveEvent(evenement);
+    if (surGeometrie)
+        surGeometrie();
+}
+
+void FenetreHote::changeEvent(QEvent *evenement)
+{
+    QWidget::changeEvent(evenement);
+    if (evenement->type() == QEvent::WindowStateChange && surGeometrie)
+        surGeometrie();
 }
 
 bool FenetreHote::event(QEvent *evenement)

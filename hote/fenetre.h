@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWindow>
 #include <QWidget>
@@ -24,16 +25,26 @@ public:
     void montrerVue(bool visible);
     bool vueMontree() const { return vueDessus; }
 
+    // Position, size (of the window when not maximised) and maximised state, as kept in settings.
+    QJsonObject geometrie() const;
+    // Puts the window back as `valeur` describes, inside the screens that exist now; anything
+    // damaged or missing leaves the default.
+    void restaurerGeometrie(const QJsonValue &valeur);
+
     bool premiereImageFaite() const { return premiereImage; }
     // Called once, on a later turn after the window's first frame reached the screen.
     std::function<void()> surPremiereImage;
     std::function<void()> surRedimensionnement;
+    // The window was moved, resized, maximised or restored by the user.
+    std::function<void()> surGeometrie;
     // Qt makes the native window again when the web view (a texture-based widget) comes into
     // the shown window: whatever was set on the old one must be set again.
     std::function<void()> surNouvelleFenetreNative;
 
 protected:
     void resizeEvent(QResizeEvent *evenement) override;
+    void moveEvent(QMoveEvent *evenement) override;
+    void changeEvent(QEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
     bool event(QEvent *evenement) override;
 

@@ -24,6 +24,7 @@ namespace hote {
 namespace {
 
 const QString etat = QStringLiteral("etat");
+const QString cleGeometrie = QStringLiteral("fenetre");
 const QStringList methodes = {
     QStringLiteral("demarrer"),   QStringLiteral("afficherSite"), QStringLiteral("couleurTitre"),
     QStringLiteral("executer"),   QStringLiteral("recharger"),    QStringLiteral("ouvrirDehors"),
@@ -80,6 +81,16 @@ struct Hote::Prive final : SuiviVue {
     bool chargementEnCours = false;
     bool renduMort = false;
     std::unique_ptr<plateforme::Minuterie> surveillance;
+    // Moves and resizes come in bursts while the user drags: written once the burst is over.
+    std::unique_ptr<plateforme::Minuterie> geometrie;
+
+    void retenirGeometrie()
+    {
+        geometrie.reset();
+        const QJsonObject valeur = fenetre->geometrie();
+        if (reglages.valeur(cleGeometrie) != valeur)
+            reglages.ecrireValeur(cleGeometrie, valeur);
+    }
 
     void signaler(const QString &evenement)
     {
@@ -266,6 +277,10 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->lancerAuTourSuivant();
     };
     p->fenetre->surRedimensionnement = [p] { p->presence.redimensionnee(); };
+    p->fenetre->surGeometrie = [p] {
+        if (p->fenetre->isVisible() && !p->fin)
+            p->geometrie = p->horloge.unique(1'000'000, [p] { p->retenirGeometrie(); });
+    };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -327,6 +342,8 @@ Hote::~Hote()
 {
     for (const QString &methode : methodes)
         d->canal.retirerGestionnaireHote(methode);
+    if (d->geometrie)
+        d->retenirGeometrie();
     d->fin = true;
     d->vie.terminer();
     d->secoursPremiereImage.reset();
@@ -349,7 +366,18 @@ void Hote::montrer()
     const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
     d->couleurTitre = clair ? 0xFFF5F7FB : 0xFF081226;
     colorerTitre(d->fenetre.get(), d->couleurTitre);
+    d->fenetre->restaurerGeometrie(d->reglages.valeur(cleGeometrie));
     d->fenetre->show();
+}
+
+void Hote::ramener()
+{
+    FenetreHote *f = d->fenetre.get();
+    if (f->isMinimized())
+        f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+    f->show();
+    f->raise();
+    f->activateWindow();
 }
 
 QWidget *Hote::fenetre() const { return d->fenetre.get(); }

@@ -47,7 +47,10 @@ public:
 
     // The program's root widget, below the web view.
     void installerProgramme(QWidget *racine);
+    // Shows the window where and as the user left it last time.
     void montrer();
+    // Brings the window to the front, out of the taskbar if it was minimised.
+    void ramener();
     QWidget *fenetre() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "hote/hote.h"
+#include "hote/instance.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "src/application.h"
@@ -6,6 +7,8 @@
 #include "src/preferences.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -26,9 +29,23 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     korva::ApplicationKorvaLune::preparer(application);
 
+    hote::OptionsHote options = hote::OptionsHote::depuisEnvironnement();
+    hote::InstanceUnique instance(QFileInfo(options.fichierReglages).absolutePath());
+    switch (instance.obtenir()) {
+    case hote::InstanceUnique::Issue::premiere:
+        break;
+    case hote::InstanceUnique::Issue::signalee:
+        return 0;
+    case hote::InstanceUnique::Issue::injoignable:
+        QMessageBox::warning(nullptr, QStringLiteral("KorvaLune"),
+                             QStringLiteral("KorvaLune est déjà ouvert, mais ne répond pas. Fermez-le, puis relancez KorvaLune."));
+        return 1;
+    }
+
     plateforme::HorlogeQt horloge;
     plateforme::Canal canal(QStringLiteral("korvalune/fenetre"), horloge);
-    hote::Hote hoteFenetre(canal, hote::OptionsHote::depuisEnvironnement());
+    hote::Hote hoteFenetre(canal, std::move(options));
+    instance.surDemande = [&hoteFenetre] { hoteFenetre.ramener(); };
 
     korva::reglerAdresse(application.arguments());
     auto demarrage = lancer(canal, hoteFenetre);

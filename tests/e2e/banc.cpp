@@ -444,6 +444,16 @@ bool Programme::fermer()
     return fini && processus.exitStatus() == QProcess::NormalExit && processus.exitCode() == 0;
 }
 
+std::optional<int> Programme::attendreFin(int attenteMs)
+{
+    if (processus.state() != QProcess::NotRunning && !processus.waitForFinished(attenteMs))
+        return std::nullopt;
+    lire();
+    if (processus.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return processus.exitCode();
+}
+
 void Programme::tuer()
 {
     if (processus.state() == QProcess::NotRunning)

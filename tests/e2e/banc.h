@@ -122,6 +122,8 @@ public:
     // True when the program ended by itself with code 0.
     bool fermer();
     void tuer(); // SIGKILL, at once
+    // The exit code once the program has ended by itself; nothing if it still runs by then.
+    std::optional<int> attendreFin(int attenteMs = attenteEcranMs);
     // The engine's page renderers: the processes its zygote forked.
     QList<qint64> rendus() const;
     QString resume(); // the trace and the error stream, for failure messages

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -181,6 +182,36 @@ TEST_F(PannesLocales, TueJusteApresLInscription)
     }
     EXPECT_TRUE(second.fermer()) << second.resume().toStdString();
     verifierSecret(code, {&premier, &second});
+}
+
+// Started again while it runs (a second click on the menu entry): the running window comes to
+// the front and no second program fights over the settings file. Where the window was is kept.
+TEST_F(PannesLocales, UnSecondLancementRameneLePremier)
+{
+    Service service;
+    Programme premier(dossiers, service.adresse());
+    ASSERT_TRUE(premier.attendre(QStringLiteral("ecran compte"))) << premier.resume().toStdString();
+    ASSERT_TRUE(premier.trouverFenetre());
+
+    Programme second(dossiers, service.adresse());
+    EXPECT_EQ(second.attendreFin(30'000), 0) << second.resume().toStdString();
+    EXPECT_TRUE(second.trace().isEmpty()) << second.resume().toStdString();
+    EXPECT_TRUE(premier.enMarche());
+
+    // Resized by the user, then closed at once: the size is kept all the same.
+    ASSERT_TRUE(outil(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), premier.fenetre(), QStringLiteral("900"),
+                                                 QStringLiteral("650")}));
+    ASSERT_TRUE(premier.fermer()) << premier.resume().toStdString();
+    const auto reglages = dossiers.reglages();
+    ASSERT_TRUE(reglages.has_value());
+    const QJsonObject fenetre = reglages->value(QStringLiteral("fenetre")).toObject();
+    EXPECT_EQ(fenetre.value(QStringLiteral("largeur")).toInt(), 900) << dossiers.octetsReglages().toStdString();
+    EXPECT_EQ(fenetre.value(QStringLiteral("hauteur")).toInt(), 650) << dossiers.octetsReglages().toStdString();
+
+    // Closed, it gives its place back: the next start is a real one.
+    Programme troisieme(dossiers, service.adresse());
+    EXPECT_TRUE(troisieme.attendre(QStringLiteral("ecran compte"))) << troisieme.resume().toStdString();
+    EXPECT_TRUE(troisieme.fermer()) << troisieme.resume().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+namespace hote {
+
+// One running program per user's settings folder: a second start asks the first to come to the
+// front and leaves, so two never fight over the settings file and the session cookie.
+class InstanceUnique {
+public:
+    // `dossier`: the settings folder, which the lock file lives in and the socket's name is drawn from.
+    explicit InstanceUnique(const QString &dossier);
+    ~InstanceUnique();
+    InstanceUnique(const InstanceUnique &) = delete;
+    InstanceUnique &operator=(const InstanceUnique &) = delete;
+
+    enum class Issue {
+        premiere,  // this process is the one: go on
+        signalee,  // another one runs and was asked to come to the front: leave
+        injoignable, // another one holds the lock but does not answer: leave, saying so
+    };
+    Issue obtenir();
+
+    // Called when a later start asks this one to come to the front.
+    std::function<void()> surDemande;
+
+    // The socket's path, in the user's private runtime folder.
+    QString nomServeur() const { return serveurNom; }
+
+private:
+    void accepter();
+
+    QString serveurNom;
+    QLockFile verrou;
+    std::unique_ptr<QLocalServer> serveur;
+};
+
+} // namespace hote
