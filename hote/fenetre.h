@@ -17,6 +17,9 @@ public:
 
     void poserProgramme(QWidget *racine);
     void poserVue(QWidget *vue);
+    // A small panel kept at the bottom, above both layers (downloads).
+    void poserPanneau(QWidget *panneau);
+    void placerPanneau();
     QWidget *programme() const { return racine; }
 
     // Puts the view over the program (focus to the view) or the program over the view (focus
@@ -43,6 +46,7 @@ private:
 
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
+    QPointer<QWidget> panneau;
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;
     bool premiereImage = false;
