@@ -79,6 +79,11 @@ void FenetreHote::montrerVue(bool visible)
     }
     vueDessus = visible;
     empiler();
+    rendreFocus();
+}
+
+void FenetreHote::rendreFocus()
+{
     if (vueDessus && vue) {
         vue->setFocus(Qt::OtherFocusReason);
     } else if (racine) {

@@ -26,6 +26,8 @@ public:
     // back to where it was in the program).
     void montrerVue(bool visible);
     bool vueMontree() const { return vueDessus; }
+    // Gives the focus back to the layer on top, as montrerVue() does.
+    void rendreFocus();
 
     bool premiereImageFaite() const { return premiereImage; }
     // Called once, on a later turn after the window's first frame reached the screen.

@@ -259,6 +259,7 @@ struct Hote::Prive final : SuiviVue {
                                                  fenetre.get());
             FenetreHote *f = fenetre.get();
             panneau->surChangement = [f] { f->placerPanneau(); };
+            panneau->surFocusRendu = [f] { f->rendreFocus(); };
             fenetre->poserPanneau(panneau);
         }
         return *panneau;

@@ -1,5 +1,6 @@
 #include "hote/telechargements.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,15 @@ QString entreGuillemets(const QString &nom)
 {
     // French quotes hold their text with no-break spaces.
     return QStringLiteral("«\u00A0%1\u00A0»").arg(nom);
+}
+
+// "12 Ko", "3,4 Mo": the units French speakers read.
+QString tailleLisible(qint64 octets)
+{
+    const QLocale francais(QLocale::French);
+    if (octets < 1024 * 1024)
+        return QStringLiteral("%1\u00A0Ko").arg(std::max<qint64>(1, (octets + 512) / 1024));
+    return QStringLiteral("%1\u00A0Mo").arg(francais.toString(double(octets) / (1024.0 * 1024.0), 'f', 1));
 }
 
 bool pris(const QString &chemin, const QSet<QString> &reserves)
@@ -128,6 +138,7 @@ PanneauTelechargements::PanneauTelechargements(plateforme::Horloge &horloge, QSt
     fermer->setToolTip(QStringLiteral("Fermer"));
     fermer->setAccessibleName(QStringLiteral("Fermer"));
     fermer->setAutoRaise(true);
+    fermer->setFocusPolicy(Qt::TabFocus);
     rangee->addWidget(fermer, 0, Qt::AlignTop);
     QObject::connect(fermer, &QToolButton::clicked, this, [this] { masquer(); });
     hide();
@@ -172,6 +183,9 @@ PanneauTelechargements::Ligne &PanneauTelechargements::ajouter(quint32 numero, c
     rangee->addLayout(texteEtBarre, 1);
     ligne->ouvrir = new QPushButton(QStringLiteral("Ouvrir"), ligne->widget);
     ligne->dossier = new QPushButton(QStringLiteral("Ouvrir le dossier"), ligne->widget);
+    // Reachable with Tab, but a click leaves the focus where the user was typing.
+    ligne->ouvrir->setFocusPolicy(Qt::TabFocus);
+    ligne->dossier->setFocusPolicy(Qt::TabFocus);
     rangee->addWidget(ligne->ouvrir);
     rangee->addWidget(ligne->dossier);
     Ligne *l = ligne.get();
@@ -240,8 +254,7 @@ void PanneauTelechargements::mettreAJour(Ligne &ligne)
             ligne.barre->setRange(0, 100);
             ligne.barre->setValue(pourcent);
         } else {
-            const QString taille = ligne.recus > 0 ? QStringLiteral(" ") + QLocale(QLocale::French).formattedDataSize(ligne.recus)
-                                                   : QString();
+            const QString taille = ligne.recus > 0 ? QStringLiteral(" ") + tailleLisible(ligne.recus) : QString();
             ligne.texte->setText(QStringLiteral("Téléchargement de %1…%2").arg(nom, taille));
             ligne.barre->setRange(0, 0); // size unknown: the bar only says it is busy
         }
@@ -273,6 +286,7 @@ void PanneauTelechargements::apresChangement()
 void PanneauTelechargements::masquer()
 {
     masquage.reset();
+    const bool avaitLeFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
     // Finished rows go with the panel; a download still under way shows it again when it ends.
     for (auto it = lignes.begin(); it != lignes.end();) {
         if ((*it)->etat != Etat::enCours) {
@@ -283,6 +297,8 @@ void PanneauTelechargements::masquer()
         }
     }
     hide();
+    if (avaitLeFocus && surFocusRendu)
+        surFocusRendu();
     if (surChangement)
         surChangement();
 }

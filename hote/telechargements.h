@@ -52,6 +52,8 @@ public:
 
     // Called when the panel's wanted size changes or it shows or hides: the window places it.
     std::function<void()> surChangement;
+    // Called when the panel hides while it held the focus (reached with Tab).
+    std::function<void()> surFocusRendu;
 
 private:
     struct Ligne;
