@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace hote {
 
 FenetreHote::FenetreHote()
@@ -91,6 +93,28 @@ void FenetreHote::poserVue(QWidget *nouvelle)
     empiler();
 }
 
+void FenetreHote::poserPanneau(QWidget *nouveau)
+{
+    panneau = nouveau;
+    if (!panneau)
+        return;
+    panneau->setParent(this);
+    placerPanneau();
+}
+
+void FenetreHote::placerPanneau()
+{
+    if (!panneau)
+        return;
+    constexpr int marge = 12;
+    const int largeur = std::min(560, width() - 2 * marge);
+    const int hauteur = std::min(panneau->heightForWidth(largeur) > 0 ? panneau->heightForWidth(largeur)
+                                                                        : panneau->sizeHint().height(),
+                                 height() - 2 * marge);
+    panneau->setGeometry((width() - largeur) / 2, height() - marge - hauteur, largeur, hauteur);
+    panneau->raise();
+}
+
 void FenetreHote::montrerVue(bool visible)
 {
     if (visible == vueDessus)
@@ -103,6 +127,11 @@ void FenetreHote::montrerVue(bool visible)
     }
     vueDessus = visible;
     empiler();
+    rendreFocus();
+}
+
+void FenetreHote::rendreFocus()
+{
     if (vueDessus && vue) {
         vue->setFocus(Qt::OtherFocusReason);
     } else if (racine) {
@@ -122,6 +151,8 @@ void FenetreHote::empiler()
         vue->raise();
     else if (racine)
         racine->raise();
+    if (panneau)
+        panneau->raise();
 }
 
 void FenetreHote::resizeEvent(QResizeEvent *evenement)
@@ -130,6 +161,7 @@ void FenetreHote::resizeEvent(QResizeEvent *evenement)
     for (QWidget *couche : {racine.data(), vue.data()})
         if (couche)
             couche->setGeometry(rect());
+    placerPanneau();
     if (surRedimensionnement)
         surRedimensionnement();
     if (surGeometrie)

@@ -18,12 +18,17 @@ public:
 
     void poserProgramme(QWidget *racine);
     void poserVue(QWidget *vue);
+    // A small panel kept at the bottom, above both layers (downloads).
+    void poserPanneau(QWidget *panneau);
+    void placerPanneau();
     QWidget *programme() const { return racine; }
 
     // Puts the view over the program (focus to the view) or the program over the view (focus
     // back to where it was in the program).
     void montrerVue(bool visible);
     bool vueMontree() const { return vueDessus; }
+    // Gives the focus back to the layer on top, as montrerVue() does.
+    void rendreFocus();
 
     // Position, size (of the window when not maximised) and maximised state, as kept in settings.
     QJsonObject geometrie() const;
@@ -54,6 +59,7 @@ private:
 
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
+    QPointer<QWidget> panneau;
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;
     bool premiereImage = false;

@@ -5,15 +5,23 @@
 #include "hote/fenetre.h"
 #include "hote/mesure.h"
 #include "hote/presence.h"
+#include "hote/telechargements.h"
 #include "hote/titre.h"
+#include "hote/zoom.h"
 #include "plateforme/vie.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLoggingCategory>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -43,6 +51,18 @@ void ouvrirDansNavigateur(const QUrl &adresse)
     if (adresseWeb(adresse))
         QDesktopServices::openUrl(adresse);
 }
+
+// The system's print dialog, window-modal: the engine keeps running while it is open.
+void dialogueSysteme(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)
+{
+    auto *dialogue = new QPrintDialog(imprimante, parent);
+    dialogue->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialogue, &QDialog::finished, dialogue,
+                     [suite = std::move(suite)](int resultat) { suite(resultat == QDialog::Accepted); });
+    dialogue->open();
+}
+
+const QString cleZoom = QStringLiteral("zoom");
 
 void ajouterOption(const char *variable, const QByteArray &option)
 {
@@ -77,6 +97,11 @@ struct Hote::Prive final : SuiviVue {
     bool composantAbsent = false;
 
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
+    QPointer<PanneauTelechargements> panneau;
+    int zoom = zoomLu(reglages.valeur(cleZoom));
+    std::vector<QShortcut *> raccourcis; // children of the window
+    std::unique_ptr<QPrinter> imprimante;
+    bool impressionEnCours = false;
     QRgb couleurTitre = 0xFF081226;
     bool chargementEnCours = false;
     bool renduMort = false;
@@ -166,7 +191,10 @@ struct Hote::Prive final : SuiviVue {
         }
         vue.reset(nouvelle);
         noterMesure("vue-web");
+        if (zoom != zoomNormal)
+            vue->zoomer(zoom / 100.0);
         presence.poserVue(vue->widget());
+        afficherSite(presence.siteAffiche());
         commencerChargement();
         vue->charger(parametres.adresse);
     }
@@ -233,6 +261,111 @@ struct Hote::Prive final : SuiviVue {
 
     void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
 
+    // --- Downloads, printing and zoom: the host's own, the program never hears of them.
+
+    PanneauTelechargements &panneauTelechargements()
+    {
+        if (!panneau) {
+            panneau = new PanneauTelechargements(horloge, options.dossierTelechargements, options.delaiPanneauUs,
+                                                 fenetre.get());
+            FenetreHote *f = fenetre.get();
+            panneau->surChangement = [f] { f->placerPanneau(); };
+            panneau->surFocusRendu = [f] { f->rendreFocus(); };
+            fenetre->poserPanneau(panneau);
+        }
+        return *panneau;
+    }
+
+    QString telechargementDemande(quint32 numero, const QString &nomPropose) override
+    {
+        return fin ? QString() : panneauTelechargements().commencer(numero, nomPropose);
+    }
+
+    void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override
+    {
+        if (!fin && panneau)
+            panneau->avancer(numero, recus, total);
+    }
+
+    void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) override
+    {
+        if (!fin && panneau)
+            panneau->terminer(numero, reussi, chemin);
+    }
+
+    void impressionDemandee() override
+    {
+        if (!fin)
+            imprimer();
+    }
+
+    void imprimer()
+    {
+        // Only the shop page is printed, and one print at a time.
+        if (!vue || !presence.siteAffiche() || impressionEnCours || fin)
+            return;
+        impressionEnCours = true;
+        imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        auto suite = [this, temoin = vie.temoin()](bool accepte) {
+            if (!plateforme::vivant(temoin))
+                return;
+            if (!accepte || !vue || fin) {
+                impressionEnCours = false;
+                return;
+            }
+            vue->imprimer(imprimante.get(), [this, temoin](bool) {
+                if (plateforme::vivant(temoin))
+                    impressionEnCours = false;
+            });
+        };
+        if (options.dialogueImpression)
+            options.dialogueImpression(imprimante.get(), fenetre.get(), suite);
+        else
+            dialogueSysteme(imprimante.get(), fenetre.get(), suite);
+    }
+
+    void changerZoom(int pourcent)
+    {
+        pourcent = std::clamp(pourcent, zoomMinimum, zoomMaximum);
+        if (pourcent == zoom)
+            return;
+        zoom = pourcent;
+        reglages.ecrireValeur(cleZoom, zoom);
+        if (vue)
+            vue->zoomer(zoom / 100.0);
+    }
+
+    void ajouterRaccourci(const QKeySequence &touches, std::function<void()> action)
+    {
+        auto *raccourci = new QShortcut(touches, fenetre.get());
+        raccourci->setContext(Qt::WindowShortcut);
+        raccourci->setEnabled(false);
+        // Keys that several layouts spell differently may match two sequences of the same action:
+        // Qt calls that ambiguous, but either way it is this action.
+        QObject::connect(raccourci, &QShortcut::activated, raccourci, action);
+        QObject::connect(raccourci, &QShortcut::activatedAmbiguously, raccourci, action);
+        raccourcis.push_back(raccourci);
+    }
+
+    void creerRaccourcis()
+    {
+        for (const QKeySequence &touches :
+             {QKeySequence(QKeySequence::ZoomIn), QKeySequence(QStringLiteral("Ctrl+=")),
+              QKeySequence(QStringLiteral("Ctrl+Shift+=")), QKeySequence(QStringLiteral("Ctrl+Shift++"))})
+            ajouterRaccourci(touches, [this] { changerZoom(zoomPlus(zoom)); });
+        ajouterRaccourci(QKeySequence(QKeySequence::ZoomOut), [this] { changerZoom(zoomMoins(zoom)); });
+        ajouterRaccourci(QKeySequence(QStringLiteral("Ctrl+0")), [this] { changerZoom(zoomNormal); });
+        ajouterRaccourci(QKeySequence(QKeySequence::Print), [this] { imprimer(); });
+    }
+
+    void afficherSite(bool visible)
+    {
+        presence.afficherSite(visible);
+        // The shortcuts belong to the page: on the program's own screens these keys are theirs.
+        for (QShortcut *raccourci : raccourcis)
+            raccourci->setEnabled(visible && vue != nullptr);
+    }
+
     void pageBloquee()
     {
         // No answer for that long: the page's thread is stuck (a request that never returns).
@@ -252,6 +385,9 @@ OptionsHote OptionsHote::depuisEnvironnement()
     o.dossierDonnees = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     o.dossierCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     o.composant = QCoreApplication::applicationDirPath() + QStringLiteral("/korvaweb");
+    o.dossierTelechargements = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (o.dossierTelechargements.isEmpty())
+        o.dossierTelechargements = QDir::homePath() + QStringLiteral("/Downloads");
     return o;
 }
 
@@ -282,6 +418,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->geometrie = p->horloge.unique(1'000'000, [p] { p->retenirGeometrie(); });
     };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
+    p->creerRaccourcis();
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         p->demarrer(argument);
@@ -291,7 +428,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         if (argument.canConvert<bool>()) {
             if (argument.toBool() && !p->presence.siteAffiche())
                 noterMesure("site-affiche");
-            p->presence.afficherSite(argument.toBool());
+            p->afficherSite(argument.toBool());
         }
         co_return QVariant();
     });
@@ -381,5 +518,7 @@ void Hote::ramener()
 }
 
 QWidget *Hote::fenetre() const { return d->fenetre.get(); }
+
+PanneauTelechargements *Hote::telechargements() const { return d->panneau; }
 
 } // namespace hote

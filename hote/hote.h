@@ -11,7 +11,11 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace hote {
+
+class PanneauTelechargements;
 
 struct OptionsHote {
     QString fichierReglages;   // the settings file
@@ -27,6 +31,14 @@ struct OptionsHote {
     qint64 delaiScriptUs = 30'000'000;
     // A load that reports nothing by then is stopped and counts as a network failure.
     qint64 delaiChargementUs = 30'000'000;
+
+    // Where the page's downloads are saved (made when missing).
+    QString dossierTelechargements;
+    // How long the downloads panel stays after the last one ended.
+    qint64 delaiPanneauUs = 8'000'000;
+    // Asks the user how to print (the system's print dialog when not set). Must not block: it
+    // calls `suite` later with whether to print on `imprimante`.
+    std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogueImpression;
 
     static OptionsHote depuisEnvironnement();
 };
@@ -52,6 +64,8 @@ public:
     // Brings the window to the front, out of the taskbar if it was minimised.
     void ramener();
     QWidget *fenetre() const;
+    // The downloads panel, once a download was asked for.
+    PanneauTelechargements *telechargements() const;
 
 private:
     struct Prive;

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
+class QPrinter;
 class QWidget;
 
 namespace hote {
@@ -31,6 +34,16 @@ public:
     virtual void versNavigateur(const QUrl &adresse) = 0;
     // The value of the script numbered `numero`; may come late, or from inside a page's deletion.
     virtual void resultatScript(quint64 numero, const QVariant &valeur) = 0;
+
+    // A download the page started. The host answers the full path to save it as (a file that does
+    // not exist yet), or nothing to refuse it.
+    virtual QString telechargementDemande(quint32 numero, const QString &nomPropose) = 0;
+    // `total` is negative when the server did not say.
+    virtual void telechargementAvance(quint32 numero, qint64 recus, qint64 total) = 0;
+    // `chemin` is where the file really is (the engine may have changed the name).
+    virtual void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) = 0;
+    // The page called window.print().
+    virtual void impressionDemandee() = 0;
 
 protected:
     ~SuiviVue() = default;
@@ -57,10 +70,14 @@ public:
     // scripts) and loads the current address in it.
     virtual void relancer() = 0;
     virtual void executer(quint64 numero, const QString &script) = 0;
+    // The page's zoom (1.0 is 100 %), kept for every page the view makes from now on.
+    virtual void zoomer(double facteur) = 0;
+    // Prints the page on `imprimante`, which stays alive until `fin` is called (with the outcome).
+    virtual void imprimer(QPrinter *imprimante, std::function<void(bool reussi)> fin) = 0;
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 1;
+constexpr int versionInterfaceVue = 2;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

@@ -4,7 +4,7 @@ set -euo pipefail
 
 paquets=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libqt6printsupport6
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qcoro-qt6-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

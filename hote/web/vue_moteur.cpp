@@ -3,13 +3,21 @@
 
 #include "hote/vue_web.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QPrinter>
 #include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,7 +86,10 @@ public:
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
+        QObject::connect(profil, &QWebEngineProfile::downloadRequested, profil,
+                         [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
         vue = new QWebEngineView(parent);
+        QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
         nouvellePage();
     }
 
@@ -88,6 +99,14 @@ public:
         // here), then the profile.
         if (page)
             QObject::disconnect(page, nullptr, nullptr, nullptr);
+        // Downloads under way are cancelled with the profile: the host is told nothing more.
+        QObject::disconnect(profil, nullptr, nullptr, nullptr);
+        for (const auto &demande : telechargements)
+            if (demande)
+                QObject::disconnect(demande, nullptr, nullptr, nullptr);
+        if (vue)
+            QObject::disconnect(vue, nullptr, nullptr, nullptr);
+        finImpression = nullptr;
         delete vue.data();
         delete page.data();
         delete profil;
@@ -119,6 +138,22 @@ public:
         page->runJavaScript(script, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
     }
 
+    void zoomer(double facteur) override
+    {
+        zoom = facteur;
+        page->setZoomFactor(zoom);
+    }
+
+    void imprimer(QPrinter *imprimante, std::function<void(bool)> fin) override
+    {
+        if (finImpression) {
+            fin(false);
+            return;
+        }
+        finImpression = std::move(fin);
+        vue->print(imprimante);
+    }
+
 private:
     QUrl adresseCourante() const
     {
@@ -126,17 +161,54 @@ private:
         return hote::memeOrigine(actuelle, depart) ? actuelle : depart;
     }
 
+    void telecharger(QWebEngineDownloadRequest *demande)
+    {
+        const quint32 numero = demande->id();
+        const QString chemin = suivi.telechargementDemande(numero, demande->suggestedFileName());
+        if (chemin.isEmpty()) {
+            demande->cancel();
+            return;
+        }
+        const QFileInfo cible(chemin);
+        demande->setDownloadDirectory(cible.absolutePath());
+        demande->setDownloadFileName(cible.fileName());
+        hote::SuiviVue *s = &suivi;
+        QObject::connect(demande, &QWebEngineDownloadRequest::receivedBytesChanged, demande,
+                         [s, demande, numero] { s->telechargementAvance(numero, demande->receivedBytes(), demande->totalBytes()); });
+        QObject::connect(demande, &QWebEngineDownloadRequest::isFinishedChanged, demande, [s, demande, numero] {
+            if (!demande->isFinished())
+                return;
+            const bool reussi = demande->state() == QWebEngineDownloadRequest::DownloadCompleted;
+            s->telechargementTermine(numero, reussi,
+                                     QDir(demande->downloadDirectory()).absoluteFilePath(demande->downloadFileName()));
+        });
+        telechargements.erase(std::remove(telechargements.begin(), telechargements.end(), nullptr), telechargements.end());
+        telechargements.push_back(demande);
+        demande->accept();
+    }
+
+    void impressionFinie(bool reussi)
+    {
+        if (auto fin = std::exchange(finImpression, nullptr))
+            fin(reussi);
+    }
+
     void nouvellePage()
     {
         QPointer<PageKorva> ancienne = page;
         page = new PageKorva(profil, depart, suivi, vue);
         hote::SuiviVue *s = &suivi;
-        QObject::connect(page, &QWebEnginePage::loadingChanged, page, [s](const QWebEngineLoadingInfo &info) {
-            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                 s->chargementCommence(info.url());
-            else
-                s->chargementTermine(issueDe(info));
+                return;
+            }
+            // A new document starts at the engine's zoom: the user's own is put back.
+            if (page && page->zoomFactor() != zoom)
+                page->setZoomFactor(zoom);
+            s->chargementTermine(issueDe(info));
         });
+        QObject::connect(page, &QWebEnginePage::printRequested, page, [s] { s->impressionDemandee(); });
         QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                          [s](QWebEnginePage::RenderProcessTerminationStatus, int) { s->renduInterrompu(); });
         QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError &erreur) {
@@ -146,6 +218,7 @@ private:
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                          [s](QWebEngineNewWindowRequest &demande) { s->versNavigateur(demande.requestedUrl()); });
         vue->setPage(page);
+        page->setZoomFactor(zoom);
         if (ancienne) {
             // The view did not make this page, so it does not delete it: deleting it is what
             // releases a renderer stuck in a request.
@@ -156,6 +229,9 @@ private:
 
     hote::SuiviVue &suivi;
     QUrl depart;
+    double zoom = 1.0;
+    std::function<void(bool)> finImpression;
+    std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     QWebEngineProfile *profil = nullptr;
     QPointer<QWebEngineView> vue;
     QPointer<PageKorva> page;

@@ -4,7 +4,9 @@
 #include "hote/appels.h"
 #include "hote/hote.h"
 #include "hote/reglages.h"
+#include "hote/telechargements.h"
 #include "hote/titre.h"
+#include "hote/zoom.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge_virtuelle.h"
 #include "tests/hote/capture_liens.h"
@@ -13,9 +15,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -723,6 +729,458 @@ TEST(ReglagesTest, UneEcritureLaisseUnFichierQueLaLectureAccepte)
         EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
         EXPECT_EQ(relus.valeur(QStringLiteral("x")), c.autreGarde ? autre : QJsonValue(QJsonValue::Undefined));
     }
+}
+
+// --- Downloads: the name a file is saved under
+
+TEST(TelechargementTest, UnNomProposeDevientUnNomDeFichierSur)
+{
+    struct Cas {
+        const char *nom;
+        QString propose;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"plain", QStringLiteral("ventes.csv"), QStringLiteral("ventes.csv")},
+        {"accents and emoji kept", QStringLiteral("reçu Chez Awa 🌶.pdf"), QStringLiteral("reçu Chez Awa 🌶.pdf")},
+        {"path climbing out", QStringLiteral("../../.config/autostart/x.desktop"), QStringLiteral("x.desktop")},
+        {"Windows path", QStringLiteral("C:\\Users\\awa\\recu.pdf"), QStringLiteral("recu.pdf")},
+        {"hidden file", QStringLiteral(".bashrc"), QStringLiteral("bashrc")},
+        {"leading dots and spaces", QStringLiteral(" . ..profil"), QStringLiteral("profil")},
+        {"trailing dots and spaces", QStringLiteral("ventes.csv. . "), QStringLiteral("ventes.csv")},
+        {"control characters", QStringLiteral("re\u0001cu\n\t.pdf") + QChar(0), QStringLiteral("recu.pdf")},
+        {"direction override hiding .exe", QStringLiteral("facture\u202Efdp.exe"), QStringLiteral("facturefdp.exe")},
+        {"characters other systems refuse", QStringLiteral("a<b>:c|d?*\".txt"), QStringLiteral("a_b__c_d___.txt")},
+        {"broken surrogate", QStringLiteral("x") + QChar(0xD83C) + QStringLiteral(".csv"), QStringLiteral("x.csv")},
+        {"empty", QString(), QStringLiteral("telechargement")},
+        {"only dots", QStringLiteral("..."), QStringLiteral("telechargement")},
+        {"only a folder", QStringLiteral("dossier/"), QStringLiteral("telechargement")},
+        {"only spaces", QStringLiteral("   "), QStringLiteral("telechargement")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(hote::nomDeFichierSur(c.propose), c.attendu);
+    }
+
+    // Too long for a file system (255 bytes): cut, keeping the extension and whole characters.
+    for (const QString &unite : {QStringLiteral("é"), QStringLiteral("🌶"), QStringLiteral("a")}) {
+        SCOPED_TRACE(unite.toStdString());
+        const QString nom = hote::nomDeFichierSur(unite.repeated(400) + QStringLiteral(".csv"));
+        EXPECT_LE(nom.toUtf8().size(), 200);
+        EXPECT_GE(nom.toUtf8().size(), 150);
+        EXPECT_TRUE(nom.endsWith(QStringLiteral(".csv")));
+        EXPECT_EQ(QString::fromUtf8(nom.toUtf8()), nom) << "no half character";
+        EXPECT_FALSE(nom.back().isHighSurrogate());
+    }
+}
+
+TEST(TelechargementTest, UnNomDejaPrisEstNumerote)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    auto creer = [&](const QString &nom) {
+        QFile f(dossier.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    auto libre = [&](const QString &nom, const QSet<QString> &reserves = {}) {
+        return QFileInfo(hote::cheminLibre(dossier.path(), nom, reserves)).fileName();
+    };
+    EXPECT_EQ(libre(QStringLiteral("ventes.csv")), QStringLiteral("ventes.csv"));
+    creer(QStringLiteral("ventes.csv"));
+    EXPECT_EQ(libre(QStringLiteral("ventes.csv")), QStringLiteral("ventes (1).csv"));
+    creer(QStringLiteral("ventes (1).csv"));
+    EXPECT_EQ(libre(QStringLiteral("ventes.csv")), QStringLiteral("ventes (2).csv"));
+    // A download still under way holds its name before its file exists.
+    EXPECT_EQ(libre(QStringLiteral("ventes.csv"), {dossier.filePath(QStringLiteral("ventes (2).csv"))}),
+              QStringLiteral("ventes (3).csv"));
+    creer(QStringLiteral("LISEZMOI"));
+    EXPECT_EQ(libre(QStringLiteral("LISEZMOI")), QStringLiteral("LISEZMOI (1)"));
+    // A link pointing nowhere is taken too: writing through it would land elsewhere.
+    ASSERT_TRUE(QFile::link(dossier.filePath(QStringLiteral("absent")), dossier.filePath(QStringLiteral("recu.pdf"))));
+    EXPECT_EQ(libre(QStringLiteral("recu.pdf")), QStringLiteral("recu (1).pdf"));
+    EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("a.txt"), {}), dossier.filePath(QStringLiteral("a.txt")));
+}
+
+// --- Zoom steps
+
+TEST(ZoomTest, PaliersBornesEtValeurLue)
+{
+    struct Pas {
+        int depart;
+        int plus;
+        int moins;
+    };
+    for (const Pas &p : std::vector<Pas>{{100, 110, 90},
+                                         {25, 33, 25},
+                                         {33, 50, 25},
+                                         {67, 75, 50},
+                                         {90, 100, 80},
+                                         {250, 300, 200},
+                                         {300, 300, 250},
+                                         {105, 110, 100}, // between two steps
+                                         {10, 25, 25},
+                                         {400, 300, 300}}) {
+        SCOPED_TRACE(p.depart);
+        EXPECT_EQ(hote::zoomPlus(p.depart), p.plus);
+        EXPECT_EQ(hote::zoomMoins(p.depart), p.moins);
+    }
+    struct Lu {
+        const char *nom;
+        QJsonValue valeur;
+        int attendu;
+    };
+    for (const Lu &l : std::vector<Lu>{{"step", 150, 150},
+                                       {"bound low", 25, 25},
+                                       {"bound high", 300, 300},
+                                       {"between steps", 120, 120},
+                                       {"too small", 24.9, 100},
+                                       {"too large", 301, 100},
+                                       {"negative", -110, 100},
+                                       {"text", QStringLiteral("150"), 100},
+                                       {"null", QJsonValue(QJsonValue::Null), 100},
+                                       {"missing", QJsonValue(QJsonValue::Undefined), 100},
+                                       {"object", QJsonObject(), 100}}) {
+        SCOPED_TRACE(l.nom);
+        EXPECT_EQ(hote::zoomLu(l.valeur), l.attendu);
+    }
+}
+
+// --- Zoom and printing through the keyboard, on the shop page only
+
+class RaccourcisTest : public HoteTest {
+public:
+    void SetUp() override
+    {
+        HoteTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(demarrerEtCharger());
+        activer();
+    }
+
+    void activer()
+    {
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+    }
+
+    void touche(Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::ControlModifier)
+    {
+        QTest::keyClick(hote->fenetre(), cle, modificateurs);
+        tourner();
+    }
+
+    double zoomVue() const { return vue->zooms.empty() ? 1.0 : vue->zooms.back(); }
+
+    QJsonValue zoomRetenu() const
+    {
+        QFile f(dossier.filePath(QStringLiteral("config/reglages.json")));
+        if (!f.open(QIODevice::ReadOnly))
+            return QJsonValue::Undefined;
+        return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("zoom"));
+    }
+};
+
+TEST_F(RaccourcisTest, LesTouchesDeZoomSuiventLesPaliers)
+{
+    appeler(QStringLiteral("afficherSite"), true);
+    struct Cas {
+        const char *nom;
+        Qt::Key cle;
+        Qt::KeyboardModifiers modificateurs;
+        double attendu;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const std::vector<Cas> cas = {
+        {"Ctrl++", Qt::Key_Plus, ctrl, 1.10},
+        {"Ctrl+=", Qt::Key_Equal, ctrl, 1.25},
+        {"Ctrl+Shift+=", Qt::Key_Equal, ctrl | Qt::ShiftModifier, 1.50},
+        {"Ctrl+Shift++", Qt::Key_Plus, ctrl | Qt::ShiftModifier, 1.75},
+        {"Ctrl and keypad +", Qt::Key_Plus, ctrl | Qt::KeypadModifier, 2.00},
+        {"Ctrl+-", Qt::Key_Minus, ctrl, 1.75},
+        {"Ctrl and keypad -", Qt::Key_Minus, ctrl | Qt::KeypadModifier, 1.50},
+        {"Ctrl+0", Qt::Key_0, ctrl, 1.00},
+        {"Ctrl+0 again changes nothing", Qt::Key_0, ctrl, 1.00},
+        {"no Ctrl: the page's own key", Qt::Key_Plus, Qt::NoModifier, 1.00},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        touche(c.cle, c.modificateurs);
+        EXPECT_DOUBLE_EQ(zoomVue(), c.attendu);
+    }
+    EXPECT_EQ(vue->zooms.size(), 8u) << "each key press is one step";
+
+    // Bounded at both ends.
+    for (int i = 0; i < 20; ++i)
+        touche(Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(zoomVue(), 0.25);
+    for (int i = 0; i < 20; ++i)
+        touche(Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(zoomVue(), 3.00);
+}
+
+TEST_F(RaccourcisTest, LeZoomEstRetenuEtAppliqueALaVueSuivante)
+{
+    appeler(QStringLiteral("afficherSite"), true);
+    touche(Qt::Key_Minus);
+    touche(Qt::Key_Minus);
+    EXPECT_EQ(zoomRetenu(), QJsonValue(80));
+    hote.reset();
+    tourner();
+
+    vue = nullptr;
+    demarrerEtCharger();
+    ASSERT_FALSE(vue->zooms.empty()) << "the remembered zoom reaches the new view";
+    EXPECT_DOUBLE_EQ(vue->zooms.front(), 0.80);
+    ASSERT_NO_FATAL_FAILURE(activer());
+    appeler(QStringLiteral("afficherSite"), true);
+    touche(Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(zoomVue(), 0.90);
+    EXPECT_EQ(zoomRetenu(), QJsonValue(90));
+
+    // A damaged value is 100 %: nothing to apply, and the next step starts from there. The other
+    // settings stay.
+    hote.reset();
+    tourner();
+    for (const QByteArray &zoom : {QByteArray("\"grand\""), QByteArray("1e308"), QByteArray("-3"), QByteArray("null")}) {
+        SCOPED_TRACE(zoom.toStdString());
+        QFile f(dossier.filePath(QStringLiteral("config/reglages.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"theme\":\"light\",\"zoom\":" + zoom + "}");
+        f.close();
+        vue = nullptr;
+        demarrerEtCharger();
+        EXPECT_TRUE(vue->zooms.empty());
+        ASSERT_NO_FATAL_FAILURE(activer());
+        appeler(QStringLiteral("afficherSite"), true);
+        touche(Qt::Key_Plus);
+        EXPECT_DOUBLE_EQ(zoomVue(), 1.10);
+        EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(), QVariant(QStringLiteral("light")));
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(RaccourcisTest, SurLesEcransDuProgrammeLesTouchesLeurAppartiennent)
+{
+    int dialogues = 0;
+    hote::OptionsHote o = options();
+    o.dialogueImpression = [&dialogues](QPrinter *, QWidget *, std::function<void(bool)>) { ++dialogues; };
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    ASSERT_NO_FATAL_FAILURE(activer());
+    champ->setFocus();
+    for (const bool affiche : {false, true, false}) {
+        SCOPED_TRACE(affiche ? "shop shown" : "program's screen");
+        appeler(QStringLiteral("afficherSite"), affiche);
+        vue->zooms.clear();
+        dialogues = 0;
+        touche(Qt::Key_Plus);
+        touche(Qt::Key_0);
+        touche(Qt::Key_P);
+        EXPECT_EQ(vue->zooms.size(), affiche ? 2u : 0u);
+        EXPECT_EQ(dialogues, affiche ? 1 : 0);
+        // The page's own window.print() is ignored as well while it is covered.
+        vue->suivi.impressionDemandee();
+        tourner();
+        EXPECT_EQ(dialogues, affiche ? 1 : 0) << "one print at a time";
+    }
+}
+
+TEST_F(RaccourcisTest, UneImpressionPasseParLeDialogueUneALaFois)
+{
+    struct Dialogue {
+        QPrinter *imprimante = nullptr;
+        QWidget *parent = nullptr;
+        std::function<void(bool)> suite;
+    };
+    std::vector<Dialogue> dialogues;
+    hote::OptionsHote o = options();
+    o.dialogueImpression = [&dialogues](QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite) {
+        dialogues.push_back({imprimante, parent, std::move(suite)});
+    };
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NO_FATAL_FAILURE(activer());
+    appeler(QStringLiteral("afficherSite"), true);
+
+    touche(Qt::Key_P);
+    ASSERT_EQ(dialogues.size(), 1u);
+    EXPECT_NE(dialogues[0].imprimante, nullptr);
+    EXPECT_EQ(dialogues[0].parent, hote->fenetre());
+    // While the dialog is open, neither a key nor the page asks again.
+    touche(Qt::Key_P);
+    vue->suivi.impressionDemandee();
+    EXPECT_EQ(dialogues.size(), 1u);
+    dialogues[0].suite(false);
+    tourner();
+    EXPECT_TRUE(vue->impressions.empty()) << "cancelled: nothing printed";
+
+    // The page's own window.print().
+    vue->suivi.impressionDemandee();
+    ASSERT_EQ(dialogues.size(), 2u);
+    dialogues[1].suite(true);
+    ASSERT_EQ(vue->impressions.size(), 1u);
+    EXPECT_EQ(vue->impressions[0], dialogues[1].imprimante);
+    touche(Qt::Key_P);
+    EXPECT_EQ(dialogues.size(), 2u) << "still printing";
+    vue->finImpression(true);
+    touche(Qt::Key_P);
+    EXPECT_EQ(dialogues.size(), 3u);
+
+    // The host goes while the dialog is open: its late answer does nothing.
+    auto suite = dialogues[2].suite;
+    hote.reset();
+    tourner();
+    suite(true);
+}
+
+// --- The downloads panel
+
+class PanneauTest : public HoteTest {
+public:
+    void SetUp() override
+    {
+        HoteTest::SetUp();
+        hote::OptionsHote o = options();
+        o.dossierTelechargements = dossierTelechargements;
+        creer(o);
+        ASSERT_NO_FATAL_FAILURE(montrer());
+        demarrer();
+        ASSERT_NE(vue, nullptr);
+        champ->setFocus();
+    }
+
+    hote::PanneauTelechargements *panneau() const { return hote->telechargements(); }
+    bool montre() const { return panneau() && panneau()->isVisible(); }
+
+    void cliquer(QAbstractButton *bouton)
+    {
+        ASSERT_NE(bouton, nullptr);
+        ASSERT_TRUE(bouton->isVisible());
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        tourner();
+    }
+
+    const QString dossierTelechargements = dossier.filePath(QStringLiteral("maison/Téléchargements"));
+    essai::CaptureLiens liens{{QStringLiteral("file")}};
+};
+
+TEST_F(PanneauTest, LeParcoursDUnTelechargementSeLitDansLePanneau)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    EXPECT_EQ(panneau(), nullptr) << "nothing made before the first download";
+    hote::SuiviVue &moteur = vue->suivi;
+
+    const QString premier = moteur.telechargementDemande(7, QStringLiteral("ventes.csv"));
+    EXPECT_EQ(premier, dossierTelechargements + QStringLiteral("/ventes.csv"));
+    EXPECT_TRUE(QDir(dossierTelechargements).exists()) << "the folder is made when missing";
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ) << "the panel takes nobody's focus";
+    const QRect cadre = panneau()->geometry();
+    EXPECT_TRUE(hote->fenetre()->rect().contains(cadre));
+    EXPECT_GT(cadre.top(), hote->fenetre()->height() / 2) << "at the bottom of the window";
+    EXPECT_EQ(hote->fenetre()->children().last(), panneau()) << "above the program and the page";
+
+    // The same name again while the first is under way.
+    const QString second = moteur.telechargementDemande(8, QStringLiteral("../ventes.csv"));
+    EXPECT_EQ(second, dossierTelechargements + QStringLiteral("/ventes (1).csv"));
+    ASSERT_EQ(panneau()->nombre(), 2);
+
+    struct Pas {
+        const char *nom;
+        std::function<void()> moteur;
+        int ligne;
+        Etat etat;
+        QString texte;
+        bool boutons;
+    };
+    const std::vector<Pas> pas = {
+        {"started", [] {}, 0, Etat::enCours, QStringLiteral("Téléchargement de « ventes.csv »…"), false},
+        {"size known", [&] { moteur.telechargementAvance(7, 150, 200); }, 0, Etat::enCours,
+         QStringLiteral("Téléchargement de « ventes.csv »… 75 %"), false},
+        {"size unknown", [&] { moteur.telechargementAvance(8, 2048, -1); }, 1, Etat::enCours,
+         QStringLiteral("Téléchargement de « ventes (1).csv »… 2 Ko"), false},
+        {"done", [&] { moteur.telechargementTermine(7, true, premier); }, 0, Etat::termine,
+         QStringLiteral("« ventes.csv » est téléchargé."), true},
+        {"late progress after the end changes nothing", [&] { moteur.telechargementAvance(7, 10, 200); }, 0,
+         Etat::termine, QStringLiteral("« ventes.csv » est téléchargé."), true},
+        {"failed", [&] { moteur.telechargementTermine(8, false, second); }, 1, Etat::echoue,
+         QStringLiteral("Le téléchargement de « ventes (1).csv » a échoué."), false},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.nom);
+        p.moteur();
+        tourner();
+        EXPECT_EQ(panneau()->etat(p.ligne), p.etat);
+        EXPECT_EQ(panneau()->texte(p.ligne).replace(QChar(0x00A0), QLatin1Char(' ')), p.texte);
+        EXPECT_EQ(panneau()->boutonOuvrir(p.ligne)->isVisible(), p.boutons);
+        EXPECT_EQ(panneau()->boutonDossier(p.ligne)->isVisible(), p.boutons);
+    }
+
+    cliquer(panneau()->boutonOuvrir(0));
+    cliquer(panneau()->boutonDossier(0));
+    EXPECT_EQ(liens.ouverts, (QList<QUrl>{QUrl::fromLocalFile(premier), QUrl::fromLocalFile(dossierTelechargements)}));
+
+    // Nothing under way: the panel goes by itself, on the host's clock.
+    horloge.avancer(secondes(8) - 1);
+    EXPECT_TRUE(montre());
+    horloge.avancer(1);
+    EXPECT_FALSE(montre());
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ);
+}
+
+TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
+{
+    hote::SuiviVue &moteur = vue->suivi;
+    moteur.telechargementDemande(1, QStringLiteral("recu.pdf"));
+    moteur.telechargementDemande(2, QStringLiteral("export.csv"));
+    moteur.telechargementTermine(1, true, dossierTelechargements + QStringLiteral("/recu.pdf"));
+    horloge.avancer(secondes(60));
+    EXPECT_TRUE(montre()) << "the second download is still under way";
+
+    // Closed by the user, it comes back when that download ends, then goes again by itself.
+    cliquer(panneau()->boutonFermer());
+    EXPECT_FALSE(montre());
+    EXPECT_EQ(panneau()->nombre(), 1) << "the finished row went with it";
+    moteur.telechargementAvance(2, 10, 20);
+    EXPECT_FALSE(montre());
+    moteur.telechargementTermine(2, true, dossierTelechargements + QStringLiteral("/export.csv"));
+    EXPECT_TRUE(montre());
+    horloge.avancer(secondes(8));
+    EXPECT_FALSE(montre());
+
+    // Many downloads: the oldest finished rows make room.
+    for (quint32 n = 10; n < 20; ++n) {
+        moteur.telechargementDemande(n, QStringLiteral("f%1.txt").arg(n));
+        moteur.telechargementTermine(n, n % 2 == 0, QString());
+    }
+    EXPECT_LE(panneau()->nombre(), 4);
+    EXPECT_TRUE(hote->fenetre()->rect().contains(panneau()->geometry()));
+}
+
+TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
+{
+    hote.reset();
+    tourner();
+    QFile bouchon(dossier.filePath(QStringLiteral("bouchon")));
+    ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+    bouchon.close();
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("bouchon/Téléchargements")); // below a file
+    creer(o);
+    montrer();
+    demarrer();
+    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("ventes.csv")).isEmpty());
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
+              QStringLiteral("Le téléchargement de « ventes.csv » a échoué."));
+    // The engine, told nothing was accepted, may still report the end: it changes nothing.
+    vue->suivi.telechargementTermine(3, true, QStringLiteral("/tmp/ventes.csv"));
+    EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
 }
 
 } // namespace

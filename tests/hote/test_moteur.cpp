@@ -1,8 +1,11 @@
 // The host with the real web engine, loaded from its component, against pages served on loopback.
 
 #include "hote/hote.h"
+#include "hote/telechargements.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
+#include "service-demo/pages.h"
+#include "service-demo/service.h"
 #include "src/site.h"
 #include "tests/hote/capture_liens.h"
 #include "tests/hote/serveur_essai.h"
@@ -15,7 +18,9 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -722,6 +727,152 @@ TEST(ProgrammeTest, SansComposantLeProgrammeSignaleComposantAbsent)
     EXPECT_EQ(programme.state(), QProcess::Running) << "the program keeps running without its component";
     programme.kill();
     programme.waitForFinished(5000);
+}
+
+// --- Downloads, printing and zoom
+
+// The stand-in service's sales export, clicked on its shop page, lands in the Downloads folder
+// byte for byte; the same export again never overwrites the first.
+TEST_F(MoteurTest, LExportDesVentesArriveDansLesTelechargements)
+{
+    demo::OptionsService optionsService;
+    optionsService.dossierDonnees = dossier.filePath(QStringLiteral("service"));
+    optionsService.iterations = 1000;
+    demo::Service service(optionsService);
+    const int port = service.demarrer();
+    ASSERT_GT(port, 0);
+    const QUrl gestion(QStringLiteral("http://127.0.0.1:%1/gestion").arg(port));
+
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("maison/Téléchargements"));
+    ouvrir(gestion, o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const QString inscription = QStringLiteral(
+        "(function(){var x=new XMLHttpRequest();x.open('POST','/api/signup',false);"
+        "x.setRequestHeader('Content-Type','application/json');"
+        "x.send(JSON.stringify({nom:'Chez Awa',code:'1234',tel:'0700000000'}));return x.status;})()");
+    ASSERT_EQ(executer(inscription), QVariant(QStringLiteral("200")));
+    ASSERT_TRUE(naviguer(QStringLiteral("/gestion")));
+    appeler(QStringLiteral("afficherSite"), true);
+    QTest::qWait(300);
+
+    // The user clicks the link, twice.
+    const QVariantMap cadre = json(executer(QStringLiteral(
+        "(function(){var a=document.getElementById('export');a.scrollIntoView();var r=a.getBoundingClientRect();"
+        "return JSON.stringify({x:r.left+r.width/2,y:r.top+r.height/2});})()")));
+    ASSERT_FALSE(cadre.isEmpty()) << "the shop page has its export link";
+    const QPoint lien(qRound(cadre.value(QStringLiteral("x")).toDouble()), qRound(cadre.value(QStringLiteral("y")).toDouble()));
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    const QByteArray attendu = QByteArray::fromStdString(demo::exportVentes());
+    const QStringList noms = {QStringLiteral("ventes-korvalune.csv"), QStringLiteral("ventes-korvalune (1).csv")};
+    for (int i = 0; i < noms.size(); ++i) {
+        SCOPED_TRACE(noms[i].toStdString());
+        QTest::mouseClick(surface, Qt::LeftButton, {}, lien);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const hote::PanneauTelechargements *p = hote->telechargements();
+                return p && p->nombre() == i + 1 && p->etat(i) != hote::PanneauTelechargements::Etat::enCours;
+            },
+            20000));
+        const hote::PanneauTelechargements *panneau = hote->telechargements();
+        EXPECT_EQ(panneau->etat(i), hote::PanneauTelechargements::Etat::termine);
+        EXPECT_EQ(panneau->chemin(i), o.dossierTelechargements + QLatin1Char('/') + noms[i]);
+        QFile fichier(panneau->chemin(i));
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fichier.readAll(), attendu);
+    }
+    QStringList presents = QDir(o.dossierTelechargements).entryList(QDir::Files | QDir::Hidden);
+    presents.sort();
+    QStringList tries = noms;
+    tries.sort();
+    EXPECT_EQ(presents, tries) << "no stray or partial file left";
+    EXPECT_TRUE(hote->telechargements()->isVisible());
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/gestion"))) << "the shop stays";
+
+    // For a person to look at: the panel over the shop page, as the X server shows it.
+    QTest::qWait(300);
+    const QString artefacts = qEnvironmentVariable("KORVA_ARTEFACTS", QDir::tempPath() + QStringLiteral("/korva-artefacts"));
+    QDir().mkpath(artefacts);
+    const QPixmap capture = hote->fenetre()->screen()->grabWindow(hote->fenetre()->winId());
+    EXPECT_TRUE(capture.save(artefacts + QStringLiteral("/telechargements.png")));
+    fermer();
+    service.arreter();
+}
+
+// Ctrl+P and the page's own window.print() reach the print dialog step; printing into a PDF file
+// gives a real PDF.
+TEST_F(MoteurTest, LImpressionPasseParLeDialogueEtDonneUnPdf)
+{
+    serveur->page("/recu", R"K(<!doctype html><html><body><h1>Reçu n° 42</h1><p>Pagne wax × 3 : 15 000 FCFA</p>
+        <button id="imprimer" onclick="window.print()">Imprimer</button></body></html>)K");
+    const QString pdf = dossier.filePath(QStringLiteral("recu.pdf"));
+    int dialogues = 0;
+    bool accepter = false;
+    hote::OptionsHote o = options();
+    o.dialogueImpression = [&](QPrinter *imprimante, QWidget *, std::function<void(bool)> suite) {
+        ++dialogues;
+        imprimante->setOutputFormat(QPrinter::PdfFormat);
+        imprimante->setOutputFileName(pdf);
+        // Answered on a later turn, as a dialog would.
+        QTimer::singleShot(0, [suite, accepter] { suite(accepter); });
+    };
+    ouvrir(serveur->adresse(QStringLiteral("/recu")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    appeler(QStringLiteral("afficherSite"), true);
+    hote->fenetre()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+
+    // The page's own button, cancelled in the dialog: nothing printed.
+    executer(QStringLiteral("setTimeout(function(){ window.print(); }, 0); 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogues == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    accepter = true;
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogues == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 20000));
+    QTest::qWait(500); // the printer closes the file when the engine is done with it
+    QFile fichier(pdf);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QByteArray contenu = fichier.readAll();
+    EXPECT_TRUE(contenu.startsWith("%PDF-"));
+    EXPECT_TRUE(contenu.trimmed().endsWith("%%EOF"));
+    EXPECT_GT(contenu.size(), 1000);
+
+    // A print is over: the next one is asked again.
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 3; }, 20000));
+}
+
+// The remembered zoom reaches the page, every new document, and the keys change it.
+TEST_F(MoteurTest, LeZoomRetenuSAppliqueALaPage)
+{
+    serveur->page("/zoom", "<!doctype html><body><p>boutique</p></body>");
+    serveur->page("/zoom/suite", "<!doctype html><body><p>suite</p></body>");
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
+    reglages.write("{\"zoom\":150}");
+    reglages.close();
+    ouvrir(serveur->adresse(QStringLiteral("/zoom")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    auto ratio = [&] { return executer(QStringLiteral("window.devicePixelRatio")).toString().toDouble(); };
+    auto largeur = [&] { return executer(QStringLiteral("window.innerWidth")).toString().toInt(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(ratio() - 1.5) < 0.01; }, 5000)) << ratio();
+    EXPECT_NEAR(largeur(), hote->fenetre()->width() / 1.5, 2);
+    EXPECT_NEAR(vueWeb()->zoomFactor(), 1.5, 0.001);
+
+    appeler(QStringLiteral("afficherSite"), true);
+    hote->fenetre()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+    QTest::keyClick(hote->fenetre(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(ratio() - 1.25) < 0.01; }, 5000)) << ratio();
+    ASSERT_TRUE(naviguer(QStringLiteral("/zoom/suite")));
+    EXPECT_NEAR(ratio(), 1.25, 0.01) << "a new document keeps the user's zoom";
+    QTest::keyClick(hote->fenetre(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(ratio() - 1.0) < 0.01; }, 5000)) << ratio();
+    EXPECT_EQ(largeur(), hote->fenetre()->width());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,13 @@ public:
             suivi.resultatScript(numero, reponseImmediate);
     }
 
+    void zoomer(double facteur) override { zooms.push_back(facteur); }
+    void imprimer(QPrinter *imprimante, std::function<void(bool)> fin) override
+    {
+        impressions.push_back(imprimante);
+        finImpression = std::move(fin);
+    }
+
     void repondreTout(const QVariant &valeur)
     {
         auto restants = std::move(scripts);
@@ -69,6 +77,9 @@ public:
     int arrets = 0;
     int relances = 0;
     QVariant reponseImmediate;
+    std::vector<double> zooms;
+    std::vector<QPrinter *> impressions;
+    std::function<void(bool)> finImpression; // the engine's end of the print under way
 };
 
 } // namespace essai

@@ -1,0 +1,312 @@
+#include "hote/telechargements.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hote {
+
+namespace {
+
+constexpr int octetsMaximum = 200; // a file name is 255 bytes at most; room is left for " (12)"
+constexpr int extensionMaximum = 12;
+constexpr int lignesMaximum = 4;
+const QString nomDeSecours = QStringLiteral("telechargement");
+
+// "ventes.csv" → {"ventes", ".csv"}; a name with no real extension keeps it all as its base.
+std::pair<QString, QString> separer(const QString &nom)
+{
+    const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
+    if (point <= 0 || nom.size() - point > extensionMaximum)
+        return {nom, QString()};
+    return {nom.left(point), nom.mid(point)};
+}
+
+QString entreGuillemets(const QString &nom)
+{
+    // French quotes hold their text with no-break spaces.
+    return QStringLiteral("«\u00A0%1\u00A0»").arg(nom);
+}
+
+// "12 Ko", "3,4 Mo": the units French speakers read.
+QString tailleLisible(qint64 octets)
+{
+    const QLocale francais(QLocale::French);
+    if (octets < 1024 * 1024)
+        return QStringLiteral("%1\u00A0Ko").arg(std::max<qint64>(1, (octets + 512) / 1024));
+    return QStringLiteral("%1\u00A0Mo").arg(francais.toString(double(octets) / (1024.0 * 1024.0), 'f', 1));
+}
+
+bool pris(const QString &chemin, const QSet<QString> &reserves)
+{
+    const QFileInfo info(chemin);
+    return reserves.contains(chemin) || info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString nomDeFichierSur(const QString &propose)
+{
+    QString nom = propose;
+    const qsizetype separateur = std::max(nom.lastIndexOf(QLatin1Char('/')), nom.lastIndexOf(QLatin1Char('\\')));
+    if (separateur >= 0)
+        nom = nom.mid(separateur + 1);
+    QString propre;
+    propre.reserve(nom.size());
+    for (qsizetype i = 0; i < nom.size(); ++i) {
+        const QChar c = nom.at(i);
+        if (c.isHighSurrogate() && i + 1 < nom.size() && nom.at(i + 1).isLowSurrogate()) {
+            propre += c;
+            propre += nom.at(++i);
+            continue;
+        }
+        // Control characters, direction overrides that disguise an extension, broken pairs.
+        if (c.isSurrogate() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            continue;
+        propre += QStringLiteral("<>:\"|?*").contains(c) ? QChar(u'_') : c;
+    }
+    nom = propre.trimmed();
+    // A leading dot hides the file; trailing dots and spaces are dropped by some systems.
+    while (!nom.isEmpty() && (nom.front() == u'.' || nom.front().isSpace()))
+        nom.remove(0, 1);
+    while (!nom.isEmpty() && (nom.back() == u'.' || nom.back().isSpace()))
+        nom.chop(1);
+    if (nom.isEmpty())
+        return nomDeSecours;
+    auto [base, extension] = separer(nom);
+    while (!base.isEmpty() && (base + extension).toUtf8().size() > octetsMaximum)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    base = base.trimmed();
+    return base.isEmpty() ? nomDeSecours + extension : base + extension;
+}
+
+QString cheminLibre(const QString &dossier, const QString &nom, const QSet<QString> &reserves)
+{
+    const QDir d(dossier);
+    QString chemin = d.absoluteFilePath(nom);
+    if (!pris(chemin, reserves))
+        return chemin;
+    const auto [base, extension] = separer(nom);
+    for (int n = 1;; ++n) {
+        chemin = d.absoluteFilePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
+        if (!pris(chemin, reserves))
+            return chemin;
+    }
+}
+
+struct PanneauTelechargements::Ligne {
+    quint32 numero = 0;
+    QString nom;
+    QString chemin;
+    Etat etat = Etat::enCours;
+    qint64 recus = 0;
+    qint64 total = -1;
+    QWidget *widget = nullptr;
+    QLabel *texte = nullptr;
+    QProgressBar *barre = nullptr;
+    QPushButton *ouvrir = nullptr;
+    QPushButton *dossier = nullptr;
+};
+
+PanneauTelechargements::PanneauTelechargements(plateforme::Horloge &horloge, QString dossier, qint64 delaiMasquageUs,
+                                               QWidget *parent)
+    : QFrame(parent), horloge(horloge), dossier(std::move(dossier)), delaiMasquageUs(delaiMasquageUs)
+{
+    setObjectName(QStringLiteral("panneauTelechargements"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setAccessibleName(QStringLiteral("Téléchargements"));
+    auto *rangee = new QHBoxLayout(this);
+    rangee->setContentsMargins(12, 8, 8, 8);
+    colonne = new QVBoxLayout;
+    colonne->setSpacing(8);
+    rangee->addLayout(colonne, 1);
+    fermer = new QToolButton(this);
+    fermer->setText(QStringLiteral("×"));
+    fermer->setToolTip(QStringLiteral("Fermer"));
+    fermer->setAccessibleName(QStringLiteral("Fermer"));
+    fermer->setAutoRaise(true);
+    fermer->setFocusPolicy(Qt::TabFocus);
+    rangee->addWidget(fermer, 0, Qt::AlignTop);
+    QObject::connect(fermer, &QToolButton::clicked, this, [this] { masquer(); });
+    hide();
+}
+
+PanneauTelechargements::~PanneauTelechargements() = default;
+
+PanneauTelechargements::Ligne *PanneauTelechargements::trouver(quint32 numero)
+{
+    for (auto &ligne : lignes)
+        if (ligne->numero == numero)
+            return ligne.get();
+    return nullptr;
+}
+
+PanneauTelechargements::Ligne &PanneauTelechargements::ajouter(quint32 numero, const QString &nom)
+{
+    // The oldest finished rows make room; rows still under way always stay.
+    for (auto it = lignes.begin(); int(lignes.size()) >= lignesMaximum && it != lignes.end();) {
+        if ((*it)->etat != Etat::enCours) {
+            delete (*it)->widget;
+            it = lignes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto ligne = std::make_unique<Ligne>();
+    ligne->numero = numero;
+    ligne->nom = nom;
+    ligne->widget = new QWidget(this);
+    auto *rangee = new QHBoxLayout(ligne->widget);
+    rangee->setContentsMargins(0, 0, 0, 0);
+    auto *texteEtBarre = new QVBoxLayout;
+    ligne->texte = new QLabel(ligne->widget);
+    ligne->texte->setTextFormat(Qt::PlainText); // the name comes from the server
+    ligne->texte->setWordWrap(true);
+    ligne->barre = new QProgressBar(ligne->widget);
+    ligne->barre->setTextVisible(false);
+    ligne->barre->setMaximumHeight(6);
+    texteEtBarre->addWidget(ligne->texte);
+    texteEtBarre->addWidget(ligne->barre);
+    rangee->addLayout(texteEtBarre, 1);
+    ligne->ouvrir = new QPushButton(QStringLiteral("Ouvrir"), ligne->widget);
+    ligne->dossier = new QPushButton(QStringLiteral("Ouvrir le dossier"), ligne->widget);
+    // Reachable with Tab, but a click leaves the focus where the user was typing.
+    ligne->ouvrir->setFocusPolicy(Qt::TabFocus);
+    ligne->dossier->setFocusPolicy(Qt::TabFocus);
+    rangee->addWidget(ligne->ouvrir);
+    rangee->addWidget(ligne->dossier);
+    Ligne *l = ligne.get();
+    QObject::connect(ligne->ouvrir, &QPushButton::clicked, this,
+                     [l] { QDesktopServices::openUrl(QUrl::fromLocalFile(l->chemin)); });
+    QObject::connect(ligne->dossier, &QPushButton::clicked, this,
+                     [l] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(l->chemin).absolutePath())); });
+    colonne->addWidget(ligne->widget);
+    lignes.push_back(std::move(ligne));
+    return *l;
+}
+
+QString PanneauTelechargements::commencer(quint32 numero, const QString &nomPropose)
+{
+    const QString nom = nomDeFichierSur(nomPropose);
+    Ligne &ligne = trouver(numero) ? *trouver(numero) : ajouter(numero, nom);
+    if (!dossier.isEmpty() && QDir().mkpath(dossier)) {
+        QSet<QString> reserves;
+        for (const auto &autre : lignes)
+            if (autre->etat == Etat::enCours && autre.get() != &ligne)
+                reserves.insert(autre->chemin);
+        ligne.chemin = cheminLibre(dossier, nom, reserves);
+        ligne.nom = QFileInfo(ligne.chemin).fileName();
+        ligne.etat = Etat::enCours;
+    } else {
+        ligne.chemin.clear();
+        ligne.etat = Etat::echoue;
+    }
+    mettreAJour(ligne);
+    apresChangement();
+    return ligne.chemin;
+}
+
+void PanneauTelechargements::avancer(quint32 numero, qint64 recus, qint64 total)
+{
+    Ligne *ligne = trouver(numero);
+    if (!ligne || ligne->etat != Etat::enCours)
+        return;
+    ligne->recus = recus;
+    ligne->total = total;
+    mettreAJour(*ligne);
+}
+
+void PanneauTelechargements::terminer(quint32 numero, bool reussi, const QString &chemin)
+{
+    Ligne *ligne = trouver(numero);
+    if (!ligne || ligne->etat != Etat::enCours)
+        return;
+    ligne->etat = reussi ? Etat::termine : Etat::echoue;
+    if (reussi && !chemin.isEmpty()) {
+        ligne->chemin = chemin;
+        ligne->nom = QFileInfo(chemin).fileName();
+    }
+    mettreAJour(*ligne);
+    apresChangement();
+}
+
+void PanneauTelechargements::mettreAJour(Ligne &ligne)
+{
+    const QString nom = entreGuillemets(ligne.nom);
+    switch (ligne.etat) {
+    case Etat::enCours:
+        if (ligne.total > 0) {
+            const int pourcent = int(std::clamp<qint64>(ligne.recus * 100 / ligne.total, 0, 100));
+            ligne.texte->setText(QStringLiteral("Téléchargement de %1… %2\u00A0%").arg(nom).arg(pourcent));
+            ligne.barre->setRange(0, 100);
+            ligne.barre->setValue(pourcent);
+        } else {
+            const QString taille = ligne.recus > 0 ? QStringLiteral(" ") + tailleLisible(ligne.recus) : QString();
+            ligne.texte->setText(QStringLiteral("Téléchargement de %1…%2").arg(nom, taille));
+            ligne.barre->setRange(0, 0); // size unknown: the bar only says it is busy
+        }
+        break;
+    case Etat::termine:
+        ligne.texte->setText(QStringLiteral("%1 est téléchargé.").arg(nom));
+        break;
+    case Etat::echoue:
+        ligne.texte->setText(QStringLiteral("Le téléchargement de %1 a échoué.").arg(nom));
+        break;
+    }
+    ligne.barre->setVisible(ligne.etat == Etat::enCours);
+    ligne.ouvrir->setVisible(ligne.etat == Etat::termine);
+    ligne.dossier->setVisible(ligne.etat == Etat::termine);
+}
+
+void PanneauTelechargements::apresChangement()
+{
+    masquage.reset();
+    const bool enCours = std::any_of(lignes.begin(), lignes.end(), [](const auto &l) { return l->etat == Etat::enCours; });
+    if (!enCours)
+        masquage = horloge.unique(delaiMasquageUs, [this] { masquer(); });
+    show();
+    raise();
+    if (surChangement)
+        surChangement();
+}
+
+void PanneauTelechargements::masquer()
+{
+    masquage.reset();
+    const bool avaitLeFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
+    // Finished rows go with the panel; a download still under way shows it again when it ends.
+    for (auto it = lignes.begin(); it != lignes.end();) {
+        if ((*it)->etat != Etat::enCours) {
+            delete (*it)->widget;
+            it = lignes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    hide();
+    if (avaitLeFocus && surFocusRendu)
+        surFocusRendu();
+    if (surChangement)
+        surChangement();
+}
+
+PanneauTelechargements::Etat PanneauTelechargements::etat(int ligne) const { return lignes.at(std::size_t(ligne))->etat; }
+QString PanneauTelechargements::texte(int ligne) const { return lignes.at(std::size_t(ligne))->texte->text(); }
+QString PanneauTelechargements::chemin(int ligne) const { return lignes.at(std::size_t(ligne))->chemin; }
+QPushButton *PanneauTelechargements::boutonOuvrir(int ligne) const { return lignes.at(std::size_t(ligne))->ouvrir; }
+QPushButton *PanneauTelechargements::boutonDossier(int ligne) const { return lignes.at(std::size_t(ligne))->dossier; }
+
+} // namespace hote

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "plateforme/horloge.h"
+
+#include <QFrame>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace hote {
+
+// A name the server suggested, made safe to save under: its file name part only, without
+// control or invisible characters, leading dots or characters other systems refuse, of a sane
+// length, never empty.
+QString nomDeFichierSur(const QString &propose);
+// `nom` in `dossier`, numbered "ventes (1).csv", "ventes (2).csv"… past every file already there
+// and every path in `reserves` (downloads still under way): nothing is ever overwritten.
+QString cheminLibre(const QString &dossier, const QString &nom, const QSet<QString> &reserves);
+
+// The downloads the page started, shown at the bottom of the window above everything: progress,
+// failure said plainly, and once done a way to open the file or its folder. It never takes the
+// focus, and hides itself a while after the last download ended.
+class PanneauTelechargements : public QFrame {
+public:
+    enum class Etat { enCours, termine, echoue };
+
+    PanneauTelechargements(plateforme::Horloge &horloge, QString dossier, qint64 delaiMasquageUs, QWidget *parent);
+    ~PanneauTelechargements() override;
+
+    // Chooses where the download goes and shows it. Nothing when the folder cannot be made (the
+    // download is then shown as failed).
+    QString commencer(quint32 numero, const QString &nomPropose);
+    void avancer(quint32 numero, qint64 recus, qint64 total);
+    void terminer(quint32 numero, bool reussi, const QString &chemin);
+
+    int nombre() const { return int(lignes.size()); }
+    Etat etat(int ligne) const;
+    QString texte(int ligne) const;
+    QString chemin(int ligne) const;
+    QPushButton *boutonOuvrir(int ligne) const;
+    QPushButton *boutonDossier(int ligne) const;
+    QToolButton *boutonFermer() const { return fermer; }
+
+    // Called when the panel's wanted size changes or it shows or hides: the window places it.
+    std::function<void()> surChangement;
+    // Called when the panel hides while it held the focus (reached with Tab).
+    std::function<void()> surFocusRendu;
+
+private:
+    struct Ligne;
+    Ligne *trouver(quint32 numero);
+    Ligne &ajouter(quint32 numero, const QString &nom);
+    void mettreAJour(Ligne &ligne);
+    void apresChangement();
+    void masquer();
+
+    plateforme::Horloge &horloge;
+    QString dossier;
+    qint64 delaiMasquageUs;
+    std::vector<std::unique_ptr<Ligne>> lignes;
+    QVBoxLayout *colonne = nullptr;
+    QToolButton *fermer = nullptr;
+    std::unique_ptr<plateforme::Minuterie> masquage;
+};
+
+} // namespace hote
