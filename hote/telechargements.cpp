@@ -124,9 +124,17 @@ PanneauTelechargements::PanneauTelechargements(plateforme::Horloge &horloge, QSt
     : QFrame(parent), horloge(horloge), dossier(std::move(dossier)), delaiMasquageUs(delaiMasquageUs)
 {
     setObjectName(QStringLiteral("panneauTelechargements"));
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
+    // A dark floating card, read the same over a light or a dark page, like the program's messages.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#panneauTelechargements{background:#0F1E3A;border:1px solid rgba(255,255,255,40);border-radius:12px;}"
+        "#panneauTelechargements QLabel{color:#F5F7FB;}"
+        "#panneauTelechargements QPushButton{color:#F5F7FB;background:rgba(255,255,255,30);border:1px solid transparent;"
+        "border-radius:8px;padding:5px 12px;}"
+        "#panneauTelechargements QPushButton:hover{background:rgba(255,255,255,50);}"
+        "#panneauTelechargements QPushButton:focus,#panneauTelechargements QToolButton:focus{border:1px solid #F28C18;}"
+        "#panneauTelechargements QToolButton{color:#F5F7FB;background:transparent;border:1px solid transparent;"
+        "border-radius:6px;padding:2px 6px;}"));
     setAccessibleName(QStringLiteral("Téléchargements"));
     auto *rangee = new QHBoxLayout(this);
     rangee->setContentsMargins(12, 8, 8, 8);
