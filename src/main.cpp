@@ -23,8 +23,6 @@ QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 
 int main(int argc, char **argv)
 {
-    // The web engine is loaded late, from a component: it needs shared GL contexts set up front.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     hote::Hote::preparerProcessus();
     QApplication application(argc, argv);
     korva::ApplicationKorvaLune::preparer(application);

@@ -20,9 +20,6 @@ void chargerPolices()
         if (id >= 0 && texte.isEmpty())
             texte = QFontDatabase::applicationFontFamilies(id).value(0);
     }
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.woff2"));
-    if (id >= 0)
-        icones = QFontDatabase::applicationFontFamilies(id).value(0);
     if (texte.isEmpty())
         texte = QStringLiteral("Sans Serif");
 }
@@ -35,7 +32,15 @@ QString familleTexte()
 
 QString familleIcones()
 {
-    chargerPolices();
+    // Unpacking the compressed icon set costs tens of milliseconds: the opening screen, which
+    // shows no icon, does not wait for it.
+    static const bool charge = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.woff2"));
+        if (id >= 0)
+            icones = QFontDatabase::applicationFontFamilies(id).value(0);
+        return true;
+    }();
+    Q_UNUSED(charge);
     return icones;
 }
 
