@@ -160,7 +160,7 @@ QString dossierArtefacts()
 
 Dossiers::Dossiers()
 {
-    for (const QString &d : {config(), donnees(), cache(), execution()})
+    for (const QString &d : {config(), donnees(), cache(), execution(), maison()})
         QDir().mkpath(d);
     QFile::setPermissions(execution(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -296,6 +296,7 @@ Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QSt
     env.insert(QStringLiteral("XDG_DATA_HOME"), dossiers.donnees());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dossiers.cache());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dossiers.execution());
+    env.insert(QStringLiteral("HOME"), dossiers.maison());
     env.insert(QStringLiteral("KORVA_TRACE"), QStringLiteral("1"));
     processus.setProcessEnvironment(env);
     processus.start(executable.isEmpty() ? QStringLiteral(KORVA_PROGRAMME) : executable,

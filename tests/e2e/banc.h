@@ -44,6 +44,7 @@ public:
     QString donnees() const { return racine() + QStringLiteral("/donnees"); }
     QString cache() const { return racine() + QStringLiteral("/cache"); }
     QString execution() const { return racine() + QStringLiteral("/execution"); }
+    QString maison() const { return racine() + QStringLiteral("/maison"); } // HOME: Downloads is under it
     QString dossierReglages() const { return config() + QStringLiteral("/KorvaLune"); }
     QString fichierReglages() const { return dossierReglages() + QStringLiteral("/reglages.json"); }
     // The settings file as JSON, or nothing when it is absent or not a whole JSON object.
