@@ -1,6 +1,7 @@
 #include "hote/presence.h"
 
 #include "hote/fenetre.h"
+#include "hote/mesure.h"
 
 namespace hote {
 
@@ -73,6 +74,7 @@ void PresenceVue::reposer()
     }
     repose = true;
     vue->setVisible(false);
+    noterMesure("vue-repos");
 }
 
 } // namespace hote

@@ -33,13 +33,15 @@ enfants+=($!)
 for _ in $(seq 100); do [ -s "$travail/port" ] && break; sleep 0.1; done
 adresse="http://127.0.0.1:$(cat "$travail/port")/gestion"
 
-KORVA_TRACE=1 "$bin/korvalune" "--adresse=$adresse" >"$travail/trace" 2>/dev/null &
+KORVA_TRACE=1 KORVA_MESURE=1 "$bin/korvalune" "--adresse=$adresse" >"$travail/trace" 2>/dev/null &
 programme=$!
 enfants+=("$programme")
 for _ in $(seq 600); do grep -qx "ecran compte" "$travail/trace" && break; sleep 0.1; done
 grep -qx "ecran compte" "$travail/trace" || { echo "the account screen never came" >&2; exit 1; }
-# The card's entrance is over in a second; the page behind rests 10 s after its load.
-sleep 15
+# The page behind rests 10 s after its load; the measure starts once it does.
+for _ in $(seq 600); do grep -q "^vue-repos " "$travail/trace" && break; sleep 0.1; done
+grep -q "^vue-repos " "$travail/trace" || { echo "the page behind the screen never went to rest" >&2; exit 1; }
+sleep 2
 
 descendants() {
   echo "$1"
