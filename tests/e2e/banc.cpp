@@ -542,6 +542,11 @@ bool basculerTheme(Programme &p) { return tabulerJusquAuTheme(p) >= 0 && p.touch
 
 // ----- Checks -------------------------------------------------------------------------------
 
+QString nomDeBoutique(const char *debut)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(debut)).arg(QRandomGenerator::global()->bounded(1000, 9999));
+}
+
 QString codeUnique()
 {
     static const QString signes = QStringLiteral("abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");

@@ -161,6 +161,8 @@ bool renvoyerInscription(Programme &programme);
 bool remplirConnexion(Programme &programme, const QString &code);
 bool basculerTheme(Programme &programme);
 
+// A shop name no earlier run used: "<debut> <four digits>".
+QString nomDeBoutique(const char *debut);
 // A code of access no one else uses: whatever the program writes can be searched for it.
 QString codeUnique();
 // Files under `dossier` holding `secret` (as UTF-8 or UTF-16), the engine's own cookie and session

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QThread>
 
 namespace e2e {
@@ -27,7 +26,7 @@ TEST_F(Bureau, TelechargementZoomEtFenetreGardes)
     Service service;
     ASSERT_TRUE(service.enMarche());
     const QString code = codeUnique();
-    const QString nom = QStringLiteral("Quincaillerie Sow %1").arg(QRandomGenerator::global()->bounded(1000, 9999));
+    const QString nom = nomDeBoutique("Quincaillerie Sow");
 
     Programme premier(dossiers, service.adresse());
     ASSERT_TRUE(premier.attendre(QStringLiteral("ecran compte"))) << premier.resume().toStdString();

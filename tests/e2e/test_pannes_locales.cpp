@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <csignal>
@@ -18,11 +17,6 @@ namespace e2e {
 namespace {
 
 void pause(int ms) { QThread::msleep(ulong(ms)); }
-
-QString nomDeBoutique(const char *debut)
-{
-    return QStringLiteral("%1 %2").arg(QString::fromLatin1(debut)).arg(QRandomGenerator::global()->bounded(1000, 9999));
-}
 
 // Makes a folder and its file unwritable for the program, and undoes it at the end whatever
 // happens. Permissions stop nothing for root (the CI container runs as root): the immutable

@@ -3,7 +3,6 @@
 #include "tests/support/impression.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QThread>
 
 namespace e2e {
@@ -12,11 +11,6 @@ namespace {
 void pause(int ms) { QThread::msleep(ulong(ms)); }
 
 const QString messageSansReponse = QStringLiteral("erreur-compte Connexion au serveur impossible. Vérifiez internet puis réessayez.");
-
-QString nomDeBoutique(const char *debut)
-{
-    return QStringLiteral("%1 %2").arg(QString::fromLatin1(debut)).arg(QRandomGenerator::global()->bounded(1000, 9999));
-}
 
 QJsonObject fautes(const char *nom, bool valeur)
 {

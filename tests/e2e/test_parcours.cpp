@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <memory>
@@ -39,11 +38,6 @@ void verifierCoquille(const QImage &image, const Coquille &attendue)
     const QRgb corps = image.pixel(image.width() / 2, image.height() - 80);
     EXPECT_TRUE(proche(entete, attendue.entete, 4)) << "header " << nomCouleur(entete).toStdString();
     EXPECT_TRUE(proche(corps, attendue.corps, 4)) << "body " << nomCouleur(corps).toStdString();
-}
-
-QString nomDeBoutique(const char *debut)
-{
-    return QStringLiteral("%1 %2").arg(QString::fromLatin1(debut)).arg(QRandomGenerator::global()->bounded(1000, 9999));
 }
 
 class Parcours : public E2E {};

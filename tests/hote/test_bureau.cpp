@@ -44,6 +44,13 @@ public:
     }
 
     QString fichier() const { return dossier.filePath(QStringLiteral("config/reglages.json")); }
+    // A settings file holding `valeur` as the kept window, written by hand as a user might.
+    void ecrireFenetre(const char *valeur) const
+    {
+        QFile f(fichier());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(R"({"fenetre": )") + valeur + "}");
+    }
     QWidget *fenetre() const { return hote->fenetre(); }
     std::optional<QJsonValue> retenue() const
     {
@@ -117,10 +124,7 @@ TEST_F(GeometrieTest, UneValeurAbimeeOuUnEcranDisparuRestentVisibles)
     };
     for (const char *abimee : abimees) {
         hote.reset();
-        QFile f(fichier());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(R"({"fenetre": )") + abimee + "}");
-        f.close();
+        ecrireFenetre(abimee);
         creer();
         EXPECT_EQ(fenetre()->size(), parDefaut) << abimee;
     }
@@ -128,10 +132,7 @@ TEST_F(GeometrieTest, UneValeurAbimeeOuUnEcranDisparuRestentVisibles)
     for (const char *extreme : {R"({"x": 0, "y": 0, "largeur": 90000, "hauteur": 90000})",
                                 R"({"x": 0, "y": 0, "largeur": 0, "hauteur": -5})"}) {
         hote.reset();
-        QFile f(fichier());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(R"({"fenetre": )") + extreme + "}");
-        f.close();
+        ecrireFenetre(extreme);
         creer();
         EXPECT_LE(fenetre()->width(), std::max(disponible.width(), fenetre()->minimumWidth())) << extreme;
         EXPECT_GE(fenetre()->width(), fenetre()->minimumWidth()) << extreme;
