@@ -87,10 +87,27 @@ void FenetreHote::poserVue(QWidget *nouvelle)
     vue = nouvelle;
     if (!vue)
         return;
-    vue->setParent(this);
+    vue->setParent(parentVue());
     vue->setGeometry(rect());
     vue->show();
     empiler();
+}
+
+QWidget *FenetreHote::parentVue()
+{
+    if (vueDessus)
+        return this;
+    if (!coulisse) {
+        coulisse = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                                           | Qt::WindowDoesNotAcceptFocus);
+        coulisse->setAttribute(Qt::WA_ShowWithoutActivating);
+        coulisse->setAttribute(Qt::WA_QuitOnClose, false); // closing the real window ends the program
+        coulisse->setWindowTitle(QStringLiteral("KorvaLune (coulisse)"));
+        coulisse->setGeometry(QRect(QPoint(-32000, -32000), size()));
+    }
+    coulisse->resize(size());
+    coulisse->show();
+    return coulisse.get();
 }
 
 void FenetreHote::poserPanneau(QWidget *nouveau)
@@ -147,6 +164,12 @@ void FenetreHote::empiler()
     // Covered, the view still runs its page but must take no key: Tab would stop on it unseen.
     if (vue)
         vue->setEnabled(vueDessus);
+    if (vue && vue->parentWidget() != parentVue()) {
+        const bool cachee = vue->isHidden();
+        vue->setParent(parentVue());
+        vue->setGeometry(rect());
+        vue->setVisible(!cachee);
+    }
     if (vueDessus && vue)
         vue->raise();
     else if (racine)
@@ -158,6 +181,8 @@ void FenetreHote::empiler()
 void FenetreHote::resizeEvent(QResizeEvent *evenement)
 {
     QWidget::resizeEvent(evenement);
+    if (coulisse)
+        coulisse->resize(size());
     for (QWidget *couche : {racine.data(), vue.data()})
         if (couche)
             couche->setGeometry(rect());

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace hote {
 
@@ -56,9 +57,12 @@ protected:
 private:
     void suivreFenetreNative();
     void empiler();
+    // Where the view goes while covered.
+    QWidget *parentVue();
 
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
+    std::unique_ptr<QWidget> coulisse;
     QPointer<QWidget> panneau;
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;

@@ -375,20 +375,30 @@ QByteArray Programme::erreurs()
 
 bool Programme::chercherFenetre()
 {
-    // Several windows carry the program's pid (Qt's own helpers among them): the visible one. It
-    // is searched for afresh each time: Qt makes the native window again when the web view joins
-    // it, so an id found during the opening may be gone.
-    const auto trouvees = outil(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
-                                 QStringLiteral("^KorvaLune$")});
-    if (!trouvees)
-        return false;
-    const QList<QByteArray> ids = trouvees->trimmed().split('\n');
-    if (ids.isEmpty() || ids.last().isEmpty())
-        return false;
-    idFenetre = QString::fromLatin1(ids.last().trimmed());
-    return true;
+    // Several windows carry the program's pid (Qt's own helpers, the web view's backstage window):
+    // the one titled exactly as the program. It is searched for afresh each time, and for a few
+    // seconds: Qt makes the window again when the web view first comes into it.
+    QElapsedTimer montre;
+    montre.start();
+    do {
+        const auto trouvees = outil(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
+                                     QStringLiteral("^KorvaLune$")});
+        // A window destroyed during the search fails it: searched again.
+        const QList<QByteArray> ids = trouvees ? trouvees->trimmed().split('\n') : QList<QByteArray>();
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+            // The search also matches on other names than the title.
+            const QString id = QString::fromLatin1(it->trimmed());
+            const auto nom = outil(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+            if (!id.isEmpty() && nom && nom->trimmed() == "KorvaLune") {
+                idFenetre = id;
+                return true;
+            }
+        }
+        QThread::msleep(200);
+    } while (montre.elapsed() < 10'000 && processus.state() == QProcess::Running);
+    return false;
 }
 
 bool Programme::trouverFenetre()
@@ -436,11 +446,21 @@ QImage Programme::instantane()
 
 bool Programme::fermer()
 {
-    if (processus.state() == QProcess::NotRunning || !chercherFenetre())
+    // Qt makes the window again when the web view first comes into it: a request sent to the old
+    // one in that instant is lost, so it is sent again to the window found then.
+    if (processus.state() == QProcess::NotRunning)
         return false;
-    if (!demanderFermeture(affichage().toLocal8Bit(), idFenetre.toULong()))
-        return false;
-    const bool fini = processus.waitForFinished(60'000);
+    bool fini = false;
+    for (int essai = 0; essai < 4 && !fini; ++essai) {
+        if (!chercherFenetre()) {
+            // No window left: the program is on its way out.
+            fini = essai > 0 && processus.waitForFinished(60'000);
+            break;
+        }
+        if (!demanderFermeture(affichage().toLocal8Bit(), idFenetre.toULong()))
+            return false;
+        fini = processus.waitForFinished(essai < 3 ? 5'000 : 60'000);
+    }
     lire();
     return fini && processus.exitStatus() == QProcess::NormalExit && processus.exitCode() == 0;
 }
@@ -478,7 +498,11 @@ QList<qint64> Programme::rendus() const
 QString Programme::resume()
 {
     lire();
-    return QStringLiteral("trace: [%1]\nerrors: %2").arg(lignes.join(QStringLiteral(" | ")), QString::fromUtf8(flotErreur));
+    const QString fin = processus.state() != QProcess::NotRunning ? QStringLiteral("still running")
+        : processus.exitStatus() == QProcess::CrashExit           ? QStringLiteral("crashed")
+                                                                   : QStringLiteral("exit code %1").arg(processus.exitCode());
+    return QStringLiteral("trace: [%1]\nerrors: %2\nprocess: %3")
+        .arg(lignes.join(QStringLiteral(" | ")), QString::fromUtf8(flotErreur), fin);
 }
 
 // ----- The account screen from the keyboard ------------------------------------------------

@@ -147,7 +147,10 @@ TEST_F(HoteTest, LaVueNaitApresLaPremiereImageDeLaFenetre)
     EXPECT_EQ(vue->parametres.agent, QStringLiteral("KorvaLuneApp/1.2.2"));
     EXPECT_EQ(vue->parametres.dossierDonnees, dossier.filePath(QStringLiteral("donnees")));
     EXPECT_EQ(vue->parametres.dossierCache, dossier.filePath(QStringLiteral("cache")));
-    EXPECT_EQ(vue->widget()->parentWidget(), hote->fenetre());
+    // Out of sight, the view lives in a backstage window of the window's size: live, and never
+    // composited into the program's window while our screens animate.
+    EXPECT_NE(vue->widget()->window(), hote->fenetre());
+    EXPECT_TRUE(vue->widget()->isVisible());
     EXPECT_EQ(vue->widget()->geometry(), hote->fenetre()->rect());
     EXPECT_EQ(racine->geometry(), hote->fenetre()->rect());
     EXPECT_TRUE(evenements.isEmpty());
@@ -502,20 +505,26 @@ TEST_F(HoteTest, LaVueMontreeNeSeReposeJamais)
     EXPECT_EQ(hote->fenetre()->children().last(), vue->widget());
 }
 
-TEST_F(HoteTest, UneVueJamaisMontreeALaTailleDeLaFenetreNeSeReposePas)
+// Started minimised (the window never shown): the view is live all the same, at the window's
+// size in its backstage, so the page sees its real viewport; it rests after its load as usual.
+TEST_F(HoteTest, FenetreJamaisMontreeLaVueVitEnCoulisseALaBonneTaille)
 {
     creer(options());
     demarrer();
     horloge.avancer(secondes(3)); // the window was never shown: the view starts all the same
     ASSERT_NE(vue, nullptr);
+    EXPECT_TRUE(vue->widget()->isVisible());
+    EXPECT_EQ(vue->widget()->size(), hote->fenetre()->size());
     vue->suivi.chargementCommence(QUrl(adresseDepart));
     vue->suivi.chargementTermine(hote::IssueChargement::reussi);
-    horloge.avancer(secondes(60));
-    EXPECT_FALSE(vue->widget()->isHidden());
-
-    montrer();
     horloge.avancer(secondes(10));
     EXPECT_TRUE(vueAuRepos());
+
+    montrer();
+    hote->fenetre()->resize(900, 640);
+    tourner();
+    EXPECT_TRUE(vue->widget()->isVisible()) << "a new size wakes the page";
+    EXPECT_EQ(vue->widget()->size(), QSize(900, 640));
 }
 
 TEST_F(HoteTest, UneVueAuReposSeReveillePourPrendreLaTailleDeLaFenetre)

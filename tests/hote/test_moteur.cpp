@@ -181,9 +181,19 @@ public:
         QCoro::waitFor(canal.appeler(methode, argument));
     }
 
-    QWebEngineView *vueWeb() const { return hote ? hote->fenetre()->findChild<QWebEngineView *>() : nullptr; }
+    // Over the program in the window, or out of sight in its backstage window.
+    QWebEngineView *vueWeb() const
+    {
+        if (!hote)
+            return nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *vue = qobject_cast<QWebEngineView *>(w))
+                return vue;
+        return nullptr;
+    }
     bool auRepos() const { return vueWeb() && vueWeb()->isHidden(); }
-    bool couverte() const { return vueWeb() && hote->fenetre()->children().last() == racine; }
+    // Out of sight: in the backstage window, never painted into the program's window.
+    bool couverte() const { return vueWeb() && vueWeb()->window() != hote->fenetre(); }
 
     // Goes to another page of the same origin from inside the page, and waits for it.
     bool naviguer(const QString &chemin)
@@ -643,7 +653,9 @@ TEST_F(MoteurTest, LesAutresOriginesEtNouvellesFenetresVontAuNavigateur)
     ASSERT_TRUE(QTest::qWaitFor([&] { return liens.ouverts.size() >= 2; }, 5000));
     EXPECT_EQ(liens.ouverts.value(1), QUrl(QStringLiteral("https://exemple.org/nouvelle")));
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/liens")));
-    EXPECT_EQ(QApplication::topLevelWidgets().count(), 1);
+    // No window of any kind came up besides the program's own (the view's backstage is a tool window).
+    const QWidgetList fenetres = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(fenetres.cbegin(), fenetres.cend(), [](QWidget *w) { return w->windowType() != Qt::Tool; }), 1);
 }
 
 TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)
