@@ -4,6 +4,8 @@
 # time of the program and of every engine process below it is read over a window (60 s by default)
 # and reported as a share of one core, with the part each process took.
 # Usage: scripts/mesurer-repos.sh [build folder] [seconds]   (runs under Xvfb without a display)
+# KORVA_OPTIONS_SERVICE passes options to the stand-in service, e.g. "--anime" for a page that
+# animates for ever behind the screen.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$racine/build}" && pwd)
@@ -28,7 +30,8 @@ export HOME=$travail/home XDG_CONFIG_HOME=$travail/home/.config XDG_DATA_HOME=$t
 export XDG_CACHE_HOME=$travail/home/.cache XDG_RUNTIME_DIR=$travail/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-"$bin/korvalune-service-demo" --port 0 --fichier-port "$travail/port" --donnees "$travail/demo" >/dev/null 2>&1 &
+# shellcheck disable=SC2086
+"$bin/korvalune-service-demo" --port 0 --fichier-port "$travail/port" --donnees "$travail/demo" ${KORVA_OPTIONS_SERVICE:-} >/dev/null 2>&1 &
 enfants+=($!)
 for _ in $(seq 100); do [ -s "$travail/port" ] && break; sleep 0.1; done
 adresse="http://127.0.0.1:$(cat "$travail/port")/gestion"
