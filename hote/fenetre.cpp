@@ -106,7 +106,6 @@ QWidget *FenetreHote::parentVue()
         coulisse->setGeometry(QRect(QPoint(-32000, -32000), size()));
     }
     coulisse->resize(size());
-    coulisse->show();
     return coulisse.get();
 }
 
@@ -170,6 +169,9 @@ void FenetreHote::empiler()
         vue->setGeometry(rect());
         vue->setVisible(!cachee);
     }
+    // The backstage is on screen (off its edges) only while it holds the view.
+    if (coulisse)
+        coulisse->setVisible(vue && vue->parentWidget() == coulisse.get());
     if (vueDessus && vue)
         vue->raise();
     else if (racine)

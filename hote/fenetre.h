@@ -10,8 +10,9 @@
 
 namespace hote {
 
-// The one top-level window: the program's root widget below, the web view above it, both filling
-// the window. Covering the view keeps it alive under the program; the host decides when it rests.
+// The program's window: its root widget, and the web view over it while the site is shown, both
+// filling the window. Out of sight, the view stays alive in a backstage window of the same size;
+// the host decides when it rests.
 class FenetreHote : public QWidget {
 public:
     FenetreHote();
@@ -57,11 +58,13 @@ protected:
 private:
     void suivreFenetreNative();
     void empiler();
-    // Where the view goes while covered.
+    // The view's parent: this window when the view is shown, else the backstage window.
     QWidget *parentVue();
 
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
+    // A frameless window off the screen's edges, of this window's size: the covered view lives
+    // there, live with its real viewport, and our screens are never composited with it.
     std::unique_ptr<QWidget> coulisse;
     QPointer<QWidget> panneau;
     QPointer<QWidget> focusProgramme;

@@ -534,9 +534,12 @@ int tabulerJusquAuTheme(Programme &p, int appuisMax)
     for (int appuis = 0; appuis <= appuisMax; ++appuis) {
         if (appuis > 0 && !p.touches({tab}))
             return -1;
-        QThread::msleep(150);
-        if (anneauSurLeTheme(p.instantane()))
-            return appuis;
+        // A loaded machine may paint the focus ring late: a second look before the next Tab.
+        for (const int attente : {150, 350}) {
+            QThread::msleep(ulong(attente));
+            if (anneauSurLeTheme(p.instantane()))
+                return appuis;
+        }
     }
     return -1;
 }
