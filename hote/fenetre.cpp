@@ -163,9 +163,9 @@ void FenetreHote::empiler()
     // Covered, the view still runs its page but must take no key: Tab would stop on it unseen.
     if (vue)
         vue->setEnabled(vueDessus);
-    if (vue && vue->parentWidget() != parentVue()) {
+    if (QWidget *voulu = vue ? parentVue() : nullptr; voulu && vue->parentWidget() != voulu) {
         const bool cachee = vue->isHidden();
-        vue->setParent(parentVue());
+        vue->setParent(voulu);
         vue->setGeometry(rect());
         vue->setVisible(!cachee);
     }

@@ -33,6 +33,7 @@ namespace {
 
 const QString etat = QStringLiteral("etat");
 const QString cleGeometrie = QStringLiteral("fenetre");
+const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
     QStringLiteral("demarrer"),   QStringLiteral("afficherSite"), QStringLiteral("couleurTitre"),
     QStringLiteral("executer"),   QStringLiteral("recharger"),    QStringLiteral("ouvrirDehors"),
@@ -61,8 +62,6 @@ void dialogueSysteme(QPrinter *imprimante, QWidget *parent, std::function<void(b
                      [suite = std::move(suite)](int resultat) { suite(resultat == QDialog::Accepted); });
     dialogue->open();
 }
-
-const QString cleZoom = QStringLiteral("zoom");
 
 void ajouterOption(const char *variable, const QByteArray &option)
 {
