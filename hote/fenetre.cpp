@@ -169,9 +169,12 @@ void FenetreHote::empiler()
         vue->setGeometry(rect());
         vue->setVisible(!cachee);
     }
-    // The backstage is on screen (off its edges) only while it holds the view.
-    if (coulisse)
-        coulisse->setVisible(vue && vue->parentWidget() == coulisse.get());
+    // The backstage exists only while it holds the view: empty, its native window, backing store
+    // and GL context would be memory kept for nothing.
+    if (coulisse && !(vue && vue->parentWidget() == coulisse.get()))
+        coulisse.release()->deleteLater();
+    else if (coulisse)
+        coulisse->show();
     if (vueDessus && vue)
         vue->raise();
     else if (racine)

@@ -505,6 +505,35 @@ TEST_F(HoteTest, LaVueMontreeNeSeReposeJamais)
     EXPECT_EQ(hote->fenetre()->children().last(), vue->widget());
 }
 
+// The backstage window exists only while it holds the covered view: once the view is shown in the
+// program's window, its native window and GL context are not kept for nothing.
+TEST_F(HoteTest, LaCoulisseNExisteQueTantQuElleTientLaVue)
+{
+    auto coulisses = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->windowTitle() == QStringLiteral("KorvaLune (coulisse)");
+        return n;
+    };
+    demarrerEtCharger();
+    ASSERT_NE(vue->widget()->window(), hote->fenetre());
+    EXPECT_EQ(vue->widget()->window()->size(), hote->fenetre()->size());
+    EXPECT_EQ(coulisses(), 1);
+
+    appeler(QStringLiteral("afficherSite"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vue->widget()->window(), hote->fenetre());
+    EXPECT_EQ(coulisses(), 0);
+
+    hote->fenetre()->resize(900, 640);
+    appeler(QStringLiteral("afficherSite"), false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(coulisses(), 1);
+    EXPECT_NE(vue->widget()->window(), hote->fenetre());
+    EXPECT_EQ(vue->widget()->size(), QSize(900, 640)) << "a new backstage, at the window's size";
+    EXPECT_TRUE(vue->widget()->isVisible());
+}
+
 // Started minimised (the window never shown): the view is live all the same, at the window's
 // size in its backstage, so the page sees its real viewport; it rests after its load as usual.
 TEST_F(HoteTest, FenetreJamaisMontreeLaVueVitEnCoulisseALaBonneTaille)
