@@ -11,7 +11,7 @@ paquets=(
   libgl-dev libx11-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev
-  fonts-dejavu-core fonts-inter
+  fonts-dejavu-core fonts-inter woff2
 )
 # The machine may bring its own Node.js; Debian's would conflict with it.
 command -v npm >/dev/null 2>&1 || paquets+=(nodejs npm)

@@ -32,10 +32,10 @@ QString familleTexte()
 
 QString familleIcones()
 {
-    // Unpacking the compressed icon set costs tens of milliseconds: the opening screen, which
-    // shows no icon, does not wait for it.
+    // Registering the icon set costs a few milliseconds: the opening screen, which shows no
+    // icon, does not wait for it.
     static const bool charge = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.woff2"));
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.ttf"));
         if (id >= 0)
             icones = QFontDatabase::applicationFontFamilies(id).value(0);
         return true;
