@@ -2,7 +2,8 @@
 # CPU used at rest: the program on its account screen, untouched, against the stand-in service.
 # Once the screen is up and has settled (the page behind it goes to rest after its load), the CPU
 # time of the program and of every engine process below it is read over a window (60 s by default)
-# and reported as a share of one core, with the part each process took.
+# and reported as a share of one core. The same is read for a bare window resting the same page,
+# with and without the program's probe: the engine's own floor.
 # Usage: scripts/mesurer-repos.sh [build folder] [seconds]   (runs under Xvfb without a display)
 # KORVA_OPTIONS_SERVICE passes options to the stand-in service, e.g. "--anime" for a page that
 # animates for ever behind the screen.
@@ -11,7 +12,7 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$racine/build}" && pwd)
 duree=${2:-60}
 bin=$build/bin
-for f in korvalune korvaweb.so korvalune-service-demo; do
+for f in korvalune korvaweb.so korvalune-service-demo korva-fenetre-web; do
   [ -e "$bin/$f" ] || { echo "missing $bin/$f: build first (scripts/construire.sh $build)" >&2; exit 1; }
 done
 if [ -z "${DISPLAY:-}" ]; then
@@ -36,37 +37,49 @@ enfants+=($!)
 for _ in $(seq 100); do [ -s "$travail/port" ] && break; sleep 0.1; done
 adresse="http://127.0.0.1:$(cat "$travail/port")/gestion"
 
-KORVA_TRACE=1 KORVA_MESURE=1 "$bin/korvalune" "--adresse=$adresse" >"$travail/trace" 2>/dev/null &
-programme=$!
-enfants+=("$programme")
-for _ in $(seq 600); do grep -qx "ecran compte" "$travail/trace" && break; sleep 0.1; done
-grep -qx "ecran compte" "$travail/trace" || { echo "the account screen never came" >&2; exit 1; }
-# The page behind rests 10 s after its load; the measure starts once it does.
-for _ in $(seq 600); do grep -q "^vue-repos " "$travail/trace" && break; sleep 0.1; done
-grep -q "^vue-repos " "$travail/trace" || { echo "the page behind the screen never went to rest" >&2; exit 1; }
-sleep 2
-
 descendants() {
   echo "$1"
   local e
   for e in $(pgrep -P "$1" || true); do descendants "$e"; done
 }
-# utime + stime in clock ticks, per process: "pid ticks name".
-lire() {
-  local p
-  for p in $(descendants "$programme"); do
-    [ -r "/proc/$p/stat" ] || continue
-    awk -v p="$p" '{ sub(/^[^)]*\) /, ""); print p, $12 + $13 }' "/proc/$p/stat" 2>/dev/null \
-      | while read -r pid ticks; do echo "$pid $ticks $(tr '\0' ' ' <"/proc/$pid/cmdline" | awk '{ print $1 }' | xargs basename 2>/dev/null) $(grep -ao -- '--type=[a-z-]*' "/proc/$pid/cmdline" 2>/dev/null | head -1)"; done
+# Nanoseconds on a CPU of every thread of a process and of every process below it.
+cpu_ns() {
+  local p t total=0
+  for p in $(descendants "$1"); do
+    for t in /proc/"$p"/task/*/schedstat; do
+      [ -r "$t" ] && total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
+    done
   done
+  echo "$total"
 }
-lire >"$travail/avant"
-sleep "$duree"
-lire >"$travail/apres"
-hz=$(getconf CLK_TCK)
-awk -v hz="$hz" -v s="$duree" '
-  NR == FNR { avant[$1] = $2; next }
-  { d = $2 - ($1 in avant ? avant[$1] : 0); total += d
-    printf "  %-7s %-24s %6.2f %% of a core\n", $1, $3 " " $4, 100 * d / hz / s }
-  END { printf "at rest on the account screen for %d s: %.2f %% of one core in all (goal <= 0.1 %%)\n", s, 100 * total / hz / s }
-' "$travail/avant" "$travail/apres"
+# mesurer LABEL TRACE PID: once the page behind has gone to rest, the share of one core that
+# the process tree takes over the window.
+mesurer() {
+  local label=$1 trace=$2 pid=$3 avant apres
+  for _ in $(seq 600); do grep -q "^vue-repos " "$trace" && break; sleep 0.1; done
+  grep -q "^vue-repos " "$trace" || { echo "$label: the page never went to rest" >&2; return 1; }
+  sleep 2
+  avant=$(cpu_ns "$pid")
+  sleep "$duree"
+  apres=$(cpu_ns "$pid")
+  awk -v l="$label" -v d=$((apres - avant)) -v s="$duree" 'BEGIN { printf "  %-58s %6.3f %% of one core\n", l, 100 * d / 1e9 / s }'
+}
+
+echo "at rest for $duree s, each with its engine processes (goal for KorvaLune <= 0.1 %):"
+KORVA_TRACE=1 KORVA_MESURE=1 "$bin/korvalune" "--adresse=$adresse" >"$travail/trace" 2>/dev/null &
+programme=$!
+enfants+=("$programme")
+for _ in $(seq 600); do grep -qx "ecran compte" "$travail/trace" && break; sleep 0.1; done
+grep -qx "ecran compte" "$travail/trace" || { echo "the account screen never came" >&2; exit 1; }
+mesurer "KorvaLune on its account screen" "$travail/trace" "$programme"
+kill "$programme"; wait "$programme" 2>/dev/null || true
+
+# The engine's own floor: a bare window whose view rests the same way, with and without the
+# program's probe every 1200 ms.
+for sonde in "" --sonder; do
+  KORVA_MESURE=1 "$bin/korva-fenetre-web" "$adresse" --donnees "$travail/nue$sonde" --repos $sonde >"$travail/nue" 2>/dev/null &
+  nue=$!
+  enfants+=("$nue")
+  mesurer "bare window, page resting${sonde:+, probed every 1200 ms}" "$travail/nue" "$nue"
+  kill "$nue"; wait "$nue" 2>/dev/null || true
+done

@@ -3,10 +3,14 @@
 //
 //   korva-fenetre-nue
 //   korva-fenetre-web ADRESSE [--donnees DOSSIER] [--inscrire NOM] [--quitter-apres SECONDES]
+//                     [--repos] [--sonder]
 //
 // The web variant makes a web view in a named disk profile after its first frame, like the
 // program's component. --inscrire signs a shop up from inside the page and goes to /gestion, so
 // that the shop is shown ("boutique" line); the profile then holds its session.
+// --repos hides the view 10 s after its load ("vue-repos" line), as the program lets a covered
+// page rest; --sonder runs the program's probe script every 1200 ms, as its page model does.
+// Together they give the engine's own floor for scripts/mesurer-repos.sh.
 
 #include "hote/fenetre.h"
 #include "hote/hote.h"
@@ -20,6 +24,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include "src/site.h"
 #endif
 
 int main(int argc, char **argv)
@@ -48,8 +54,17 @@ int main(int argc, char **argv)
                                                                             : option(QStringLiteral("--donnees"));
     const QString inscrire = option(QStringLiteral("--inscrire"));
     const int quitterApres = option(QStringLiteral("--quitter-apres")).toInt();
+    const bool repos = arguments.contains(QStringLiteral("--repos"));
     QWebEngineProfile *profil = nullptr;
     QWebEngineView *vue = nullptr;
+    QTimer sondage;
+    if (arguments.contains(QStringLiteral("--sonder"))) {
+        QObject::connect(&sondage, &QTimer::timeout, &sondage, [&] {
+            if (vue)
+                vue->page()->runJavaScript(korva::Site::scriptSonde, [](const QVariant &) {});
+        });
+        sondage.start(1200);
+    }
     auto quitter = [&] {
         // Pages before their profile, so that the session is written.
         delete vue;
@@ -74,6 +89,13 @@ int main(int argc, char **argv)
                 return;
             if (etape++ == 0) {
                 hote::noterMesure("pret");
+                if (repos) {
+                    fenetre.montrerVue(false);
+                    QTimer::singleShot(10000, vue, [&] {
+                        vue->setVisible(false);
+                        hote::noterMesure("vue-repos");
+                    });
+                }
                 if (!inscrire.isEmpty()) {
                     const QString formulaire = QStringLiteral(R"({"nom":"%1","code":"1234","tel":"0700000000","pays":"Sénégal"})").arg(inscrire);
                     page->runJavaScript(QStringLiteral(
