@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up figures of KorvaLune against yardsticks built beside it, 5 runs each (after one warm-up),
+# Start-up figures of KorvaLune against yardsticks built beside it, 11 runs each (after one warm-up),
 # medians reported:
 #   - exec → first native frame: the program, and a bare Qt Widgets window (korva-fenetre-nue);
 #   - exec → "pret" on a local page (the stand-in service's /gestion): the program, and a bare window
@@ -11,7 +11,7 @@ set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$racine/build}" && pwd)
 bin=$build/bin
-tours=${KORVA_TOURS:-5}
+tours=${KORVA_TOURS:-11}
 
 for f in korvalune korvaweb.so korva-fenetre-nue korva-fenetre-web korvalune-service-demo; do
   [ -e "$bin/$f" ] || { echo "missing $bin/$f: build first (scripts/construire.sh $build)" >&2; exit 1; }

@@ -8,14 +8,25 @@ namespace korva {
 namespace {
 QString texte;
 QString icones;
+
+void chargerAutresGraisses()
+{
+    static const bool chargees = [] {
+        for (const char *fichier : {":/polices/Inter-SemiBold.otf", ":/polices/Inter-Bold.otf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
+        return true;
+    }();
+    Q_UNUSED(chargees);
+}
 } // namespace
 
 void chargerPolices()
 {
     if (!texte.isEmpty())
         return;
-    for (const char *fichier : {":/polices/Inter-Regular.otf", ":/polices/Inter-SemiBold.otf", ":/polices/Inter-Bold.otf",
-                                ":/polices/Inter-ExtraBold.otf"}) {
+    // The opening screen, on the first frame, sets its texts in regular and extra bold only: the
+    // other weights are registered when a screen first asks for one.
+    for (const char *fichier : {":/polices/Inter-Regular.otf", ":/polices/Inter-ExtraBold.otf"}) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
         if (id >= 0 && texte.isEmpty())
             texte = QFontDatabase::applicationFontFamilies(id).value(0);
@@ -46,6 +57,8 @@ QString familleIcones()
 
 QFont policeTexte(qreal taillePx, int graisse, qreal espacementLettres)
 {
+    if (graisse != QFont::Normal && graisse != QFont::ExtraBold)
+        chargerAutresGraisses();
     QFont f(familleTexte());
     f.setPixelSize(qMax(1, qRound(taillePx)));
     if (taillePx != qRound(taillePx))

@@ -6,7 +6,7 @@
 namespace korva {
 
 // The bundled text face (Inter) and rounded icon set (Material Symbols Rounded), so the program
-// looks the same on every machine. Loaded once, before the first screen.
+// looks the same on every machine. Registered once, each part when first needed.
 void chargerPolices();
 
 QFont policeTexte(qreal taillePx, int graisse = 400, qreal espacementLettres = 0);
