@@ -1,6 +1,7 @@
 #include "src/typo.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 namespace korva {
@@ -9,11 +10,23 @@ namespace {
 QString texte;
 QString icones;
 
+// The faces are stored uncompressed in the binary: registered from there in place, they are never
+// copied (a face added by its file name is read into memory twice, once to register it and once
+// to draw with it).
+int ajouterPolice(const char *chemin)
+{
+    const QResource ressource(QString::fromLatin1(chemin));
+    if (!ressource.isValid() || ressource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(QString::fromLatin1(chemin));
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(ressource.data()), qsizetype(ressource.size())));
+}
+
 void chargerAutresGraisses()
 {
     static const bool chargees = [] {
         for (const char *fichier : {":/polices/Inter-SemiBold.otf", ":/polices/Inter-Bold.otf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
+            ajouterPolice(fichier);
         return true;
     }();
     Q_UNUSED(chargees);
@@ -27,7 +40,7 @@ void chargerPolices()
     // The opening screen, on the first frame, sets its texts in regular and extra bold only: the
     // other weights are registered when a screen first asks for one.
     for (const char *fichier : {":/polices/Inter-Regular.otf", ":/polices/Inter-ExtraBold.otf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
+        const int id = ajouterPolice(fichier);
         if (id >= 0 && texte.isEmpty())
             texte = QFontDatabase::applicationFontFamilies(id).value(0);
     }
@@ -46,7 +59,7 @@ QString familleIcones()
     // Registering the icon set costs a few milliseconds: the opening screen, which shows no
     // icon, does not wait for it.
     static const bool charge = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/polices/material-symbols-rounded.ttf"));
+        const int id = ajouterPolice(":/polices/material-symbols-rounded.ttf");
         if (id >= 0)
             icones = QFontDatabase::applicationFontFamilies(id).value(0);
         return true;

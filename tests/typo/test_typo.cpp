@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QResource>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -44,4 +45,17 @@ TEST(PoliceIcones, LeJeuEmbarqueDessineUneIconeParNom)
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs.first().rawFont().familyName(), familleIcones());
     EXPECT_EQ(runs.first().glyphIndexes().size(), 1);
+}
+
+// Registered in place from the binary, the faces must be stored as is: a compressed one would be
+// inflated into memory, then copied again to draw with.
+TEST(PolicesEmbarquees, RangeesSansCompression)
+{
+    for (const char *chemin : {":/polices/Inter-Regular.otf", ":/polices/Inter-SemiBold.otf", ":/polices/Inter-Bold.otf",
+                               ":/polices/Inter-ExtraBold.otf", ":/polices/material-symbols-rounded.ttf"}) {
+        SCOPED_TRACE(chemin);
+        const QResource ressource(QString::fromLatin1(chemin));
+        ASSERT_TRUE(ressource.isValid());
+        EXPECT_EQ(ressource.compressionAlgorithm(), QResource::NoCompression);
+    }
 }
