@@ -20,7 +20,8 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
 fi
 
-travail=$(mktemp -d "${TMPDIR:-/tmp}/korva-mesure.XXXXXX")
+# Under the build folder: in /tmp, a run's folder was seen to vanish in the middle of the run.
+travail=$(mktemp -d "$build/mesure.XXXXXX")
 enfants=()
 nettoyer() {
   for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$duree"
 fi
 
-travail=$(mktemp -d "${TMPDIR:-/tmp}/korva-repos.XXXXXX")
+travail=$(mktemp -d "$build/repos.XXXXXX")
 enfants=()
 nettoyer() {
   for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done
