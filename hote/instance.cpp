@@ -3,11 +3,17 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace hote {
 
@@ -38,18 +44,29 @@ bool prevenir(const QString &nom)
 } // namespace
 
 InstanceUnique::InstanceUnique(const QString &dossier)
-    : serveurNom(cheminServeur(dossier)), verrou(dossier + QStringLiteral("/instance.lock"))
+    : serveurNom(cheminServeur(dossier)), cheminVerrou(dossier + QStringLiteral("/instance.lock"))
 {
     QDir().mkpath(dossier);
 }
 
-InstanceUnique::~InstanceUnique() = default;
+InstanceUnique::~InstanceUnique()
+{
+    serveur.reset();
+    if (verrou >= 0)
+        ::close(verrou);
+}
 
 InstanceUnique::Issue InstanceUnique::obtenir()
 {
     // The lock decides, not the socket: two starts at once must not both take the socket over.
-    // A lock left by a crashed process names a dead one and is taken back.
-    if (verrou.tryLock(0)) {
+    // A bare advisory lock, not QLockFile: nothing to write or sync to disk before the first frame,
+    // and nothing stale to take back after a crash.
+    verrou = ::open(QFile::encodeName(cheminVerrou).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (verrou < 0) {
+        // An unwritable settings folder: nobody can hold the lock, so run rather than refuse.
+        return Issue::premiere;
+    }
+    if (::flock(verrou, LOCK_EX | LOCK_NB) == 0) {
         QLocalServer::removeServer(serveurNom);
         serveur = std::make_unique<QLocalServer>();
         serveur->setSocketOptions(QLocalServer::UserAccessOption);
@@ -58,10 +75,11 @@ InstanceUnique::Issue InstanceUnique::obtenir()
         serveur->listen(serveurNom);
         return Issue::premiere;
     }
-    if (verrou.error() != QLockFile::LockFailedError) {
-        // An unwritable settings folder: nobody can hold the lock, so run rather than refuse.
-        return Issue::premiere;
-    }
+    const int erreur = errno;
+    ::close(verrou);
+    verrou = -1;
+    if (erreur != EWOULDBLOCK)
+        return Issue::premiere; // a folder where locks do not work: run as well
     // The first one may still be starting: give it a few seconds to open its socket.
     const QDeadlineTimer limite(5000);
     while (!limite.hasExpired()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -37,7 +36,10 @@ private:
     void accepter();
 
     QString serveurNom;
-    QLockFile verrou;
+    QString cheminVerrou;
+    // The lock file, kept open and locked for the life of the process: the system lets go of it
+    // when the process ends, however it ends.
+    int verrou = -1;
     std::unique_ptr<QLocalServer> serveur;
 };
 
