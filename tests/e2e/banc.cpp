@@ -531,16 +531,26 @@ bool anneauSurLeTheme(const QImage &image)
 
 int tabulerJusquAuTheme(Programme &p, int appuisMax)
 {
+    QImage derniere;
     for (int appuis = 0; appuis <= appuisMax; ++appuis) {
         if (appuis > 0 && !p.touches({tab}))
             return -1;
         // A loaded machine may paint the focus ring late: a second look before the next Tab.
         for (const int attente : {150, 350}) {
             QThread::msleep(ulong(attente));
-            if (anneauSurLeTheme(p.instantane()))
+            derniere = p.instantane();
+            if (anneauSurLeTheme(derniere))
                 return appuis;
         }
     }
+    // What the window showed, and which window had the keyboard, for whoever reads the failure.
+    QDir().mkpath(dossierArtefacts());
+    const QString fichier = dossierArtefacts() + QStringLiteral("/sans-anneau-%1.png").arg(p.pid());
+    derniere.save(fichier);
+    const auto focus = outil(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    ADD_FAILURE() << "no focus ring on the theme toggle after " << appuisMax << " Tab presses; keyboard on \""
+                  << (focus ? focus->trimmed().toStdString() : std::string("?")) << "\"; last look: "
+                  << fichier.toStdString();
     return -1;
 }
 
