@@ -1,3 +1,4 @@
+#include "hote/arret.h"
 #include "hote/hote.h"
 #include "hote/instance.h"
 #include "plateforme/canal.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    hote::arreterProprementSurSignal();
     plateforme::HorlogeQt horloge;
     plateforme::Canal canal(QStringLiteral("korvalune/fenetre"), horloge);
     hote::Hote hoteFenetre(canal, std::move(options));

@@ -484,6 +484,12 @@ void Programme::tuer()
     lire();
 }
 
+void Programme::demanderArret()
+{
+    if (processus.state() != QProcess::NotRunning)
+        ::kill(pid_t(pid()), SIGTERM);
+}
+
 QList<qint64> Programme::rendus() const
 {
     // The browser's children are the engine's zygotes; what they fork are the page renderers.

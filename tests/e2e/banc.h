@@ -123,6 +123,8 @@ public:
     // True when the program ended by itself with code 0.
     bool fermer();
     void tuer(); // SIGKILL, at once
+    // Asks the program to stop as the system does when the desktop session ends (SIGTERM).
+    void demanderArret();
     // The exit code once the program has ended by itself; nothing if it still runs by then.
     std::optional<int> attendreFin(int attenteMs = attenteEcranMs);
     // The engine's page renderers: the processes its zygote forked.

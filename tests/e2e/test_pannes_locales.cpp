@@ -178,6 +178,28 @@ TEST_F(PannesLocales, TueJusteApresLInscription)
     verifierSecret(code, {&premier, &second});
 }
 
+// The desktop session ends with the shop shown (SIGTERM): the program ends as if its window were
+// closed, with code 0, and the next start opens the shop without a new log-in.
+TEST_F(PannesLocales, UnArretDuSystemeGardeLaSession)
+{
+    Service service;
+    const QString code = codeUnique();
+    Programme premier(dossiers, service.adresse());
+    ASSERT_TRUE(premier.attendre(QStringLiteral("ecran compte"))) << premier.resume().toStdString();
+    ASSERT_TRUE(premier.trouverFenetre());
+    ASSERT_TRUE(remplirInscription(premier, {nomDeBoutique("Librairie Sow"), QStringLiteral("0727282930"), code}));
+    ASSERT_TRUE(premier.attendre(QStringLiteral("ecran boutique"))) << premier.resume().toStdString();
+    premier.demanderArret();
+    EXPECT_EQ(premier.attendreFin(30'000), 0) << premier.resume().toStdString();
+
+    Programme second(dossiers, service.adresse());
+    EXPECT_EQ(second.attendreParmi({QStringLiteral("ecran compte"), QStringLiteral("ecran boutique")}),
+              QStringLiteral("ecran boutique"))
+        << second.resume().toStdString();
+    EXPECT_TRUE(second.fermer()) << second.resume().toStdString();
+    verifierSecret(code, {&premier, &second});
+}
+
 // Started again while it runs (a second click on the menu entry): the running window comes to
 // the front and no second program fights over the settings file. Where the window was is kept.
 TEST_F(PannesLocales, UnSecondLancementRameneLePremier)
