@@ -61,7 +61,10 @@ InstanceUnique::Issue InstanceUnique::obtenir()
     // The lock decides, not the socket: two starts at once must not both take the socket over.
     // A bare advisory lock, not QLockFile: nothing to write or sync to disk before the first frame,
     // and nothing stale to take back after a crash.
-    verrou = ::open(QFile::encodeName(cheminVerrou).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray chemin = QFile::encodeName(cheminVerrou);
+    verrou = ::open(chemin.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (verrou < 0)
+        verrou = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC); // a folder made read-only since
     if (verrou < 0) {
         // An unwritable settings folder: nobody can hold the lock, so run rather than refuse.
         return Issue::premiere;
