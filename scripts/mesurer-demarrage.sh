@@ -13,32 +13,16 @@ build=$(cd "${1:-$racine/build}" && pwd)
 bin=$build/bin
 tours=${KORVA_TOURS:-11}
 
-for f in korvalune korvaweb.so korva-fenetre-nue korva-fenetre-web korvalune-service-demo; do
-  [ -e "$bin/$f" ] || { echo "missing $bin/$f: build first (scripts/construire.sh $build)" >&2; exit 1; }
-done
+# shellcheck source=scripts/banc-mesure.sh
+source "$racine/scripts/banc-mesure.sh"
+exiger_binaires "$bin" korvalune korvaweb.so korva-fenetre-nue korva-fenetre-web korvalune-service-demo
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
 fi
 
-# Under the build folder: in /tmp, a run's folder was seen to vanish in the middle of the run.
-travail=$(mktemp -d "$build/mesure.XXXXXX")
-enfants=()
-nettoyer() {
-  for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$travail"
-}
-trap nettoyer EXIT
-# A home of its own: the user's settings and web profile stay untouched.
-export HOME=$travail/home XDG_CONFIG_HOME=$travail/home/.config XDG_DATA_HOME=$travail/home/.local/share
-export XDG_CACHE_HOME=$travail/home/.cache XDG_RUNTIME_DIR=$travail/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+preparer_banc "$build" mesure
 profil=$XDG_DATA_HOME/KorvaLune/KorvaLune # the program's data folder (its web profile is under web/)
-
-"$bin/korvalune-service-demo" --port 0 --fichier-port "$travail/port" --donnees "$travail/demo" >/dev/null 2>&1 &
-enfants+=($!)
-for _ in $(seq 100); do [ -s "$travail/port" ] && break; sleep 0.1; done
-adresse="http://127.0.0.1:$(cat "$travail/port")/gestion"
+demarrer_service "$bin"
 
 # lancer JOURNAL ATTENDU DELAI COMMANDE...: starts the command with the measuring lines on, the
 # clock starting just before exec, and waits until the line ATTENDU is printed (or DELAI seconds).
@@ -67,11 +51,6 @@ pss() {
     total=$((total + $(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
   done
   echo "$total"
-}
-descendants() {
-  echo "$1"
-  local e
-  for e in $(pgrep -P "$1" || true); do descendants "$e"; done
 }
 
 : >"$travail/prog-image"; : >"$travail/prog-pret"; : >"$travail/nue-image"; : >"$travail/web-image"; : >"$travail/web-pret"

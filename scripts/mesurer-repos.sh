@@ -12,36 +12,17 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$racine/build}" && pwd)
 duree=${2:-60}
 bin=$build/bin
-for f in korvalune korvaweb.so korvalune-service-demo korva-fenetre-web; do
-  [ -e "$bin/$f" ] || { echo "missing $bin/$f: build first (scripts/construire.sh $build)" >&2; exit 1; }
-done
+# shellcheck source=scripts/banc-mesure.sh
+source "$racine/scripts/banc-mesure.sh"
+exiger_binaires "$bin" korvalune korvaweb.so korvalune-service-demo korva-fenetre-web
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$duree"
 fi
 
-travail=$(mktemp -d "$build/repos.XXXXXX")
-enfants=()
-nettoyer() {
-  for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$travail"
-}
-trap nettoyer EXIT
-export HOME=$travail/home XDG_CONFIG_HOME=$travail/home/.config XDG_DATA_HOME=$travail/home/.local/share
-export XDG_CACHE_HOME=$travail/home/.cache XDG_RUNTIME_DIR=$travail/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-
+preparer_banc "$build" repos
 # shellcheck disable=SC2086
-"$bin/korvalune-service-demo" --port 0 --fichier-port "$travail/port" --donnees "$travail/demo" ${KORVA_OPTIONS_SERVICE:-} >/dev/null 2>&1 &
-enfants+=($!)
-for _ in $(seq 100); do [ -s "$travail/port" ] && break; sleep 0.1; done
-adresse="http://127.0.0.1:$(cat "$travail/port")/gestion"
+demarrer_service "$bin" ${KORVA_OPTIONS_SERVICE:-}
 
-descendants() {
-  echo "$1"
-  local e
-  for e in $(pgrep -P "$1" || true); do descendants "$e"; done
-}
 # Nanoseconds on a CPU of every thread of a process and of every process below it.
 cpu_ns() {
   local p t total=0

@@ -1,4 +1,5 @@
 #include "tests/e2e/banc.h"
+#include "tests/support/processus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,38 +93,7 @@ std::optional<QJsonObject> objetJson(const QByteArray &texte)
     return document.object();
 }
 
-// Every process below `racine`, with its parent.
-QHash<qint64, qint64> descendants(qint64 racine)
-{
-    QHash<qint64, qint64> parents;
-    const QStringList entrees = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entree : entrees) {
-        bool ok = false;
-        const qint64 pid = entree.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray texte = stat.readAll();
-        // The command name may hold spaces and brackets: the fields start after the last ')'.
-        const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
-        if (champs.size() > 1)
-            parents.insert(pid, champs.at(1).toLongLong());
-    }
-    QHash<qint64, qint64> resultat;
-    bool ajoute = true;
-    while (ajoute) {
-        ajoute = false;
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (!resultat.contains(it.key()) && (it.value() == racine || resultat.contains(it.value()))) {
-                resultat.insert(it.key(), it.value());
-                ajoute = true;
-            }
-        }
-    }
-    return resultat;
-}
+using soutien::descendants;
 
 } // namespace
 
@@ -650,6 +620,19 @@ bool proche(QRgb a, QRgb b, int tolerance)
 QString texteJson(const QJsonObject &objet)
 {
     return QString::fromUtf8(QJsonDocument(objet).toJson(QJsonDocument::Compact));
+}
+
+void verifierInscriptionRecue(Service &service, const Inscription &formulaire)
+{
+    const auto requete = service.derniereRequete();
+    ASSERT_TRUE(requete.has_value());
+    EXPECT_EQ(requete->value(QStringLiteral("chemin")).toString(), QStringLiteral("/api/signup"));
+    QJsonObject attendu;
+    attendu.insert(QStringLiteral("nom"), formulaire.nom);
+    attendu.insert(QStringLiteral("tel"), formulaire.tel);
+    attendu.insert(QStringLiteral("pays"), formulaire.paysSuivant ? QStringLiteral("Sénégal") : QStringLiteral("Côte d'Ivoire"));
+    attendu.insert(QStringLiteral("code"), formulaire.code);
+    EXPECT_EQ(texteJson(requete->value(QStringLiteral("corps")).toObject()), texteJson(attendu));
 }
 
 QStringList lignesInattendues(const QByteArray &erreurs)

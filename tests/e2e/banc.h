@@ -176,6 +176,9 @@ bool proche(QRgb a, QRgb b, int tolerance = 10);
 QString nomCouleur(QRgb c);
 // Compact JSON text, keys in order: comparable, and readable in a failure message.
 QString texteJson(const QJsonObject &objet);
+// The last request the service received is the sign-up of `formulaire`, exactly as typed, with the
+// country chosen from the list.
+void verifierInscriptionRecue(Service &service, const Inscription &formulaire);
 // Lines of the error stream other than the engine's known notice about its sandbox.
 QStringList lignesInattendues(const QByteArray &erreurs);
 

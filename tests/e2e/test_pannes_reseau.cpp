@@ -47,16 +47,8 @@ TEST_F(PannesReseau, LeServiceMeurtSousLEcranDeCompte)
     ASSERT_EQ(programme.attendreParmi({QStringLiteral("ecran boutique"), QStringLiteral("erreur-compte")}),
               QStringLiteral("ecran boutique"))
         << programme.resume().toStdString();
-    const auto requete = service.derniereRequete();
-    ASSERT_TRUE(requete.has_value());
-    EXPECT_EQ(requete->value(QStringLiteral("chemin")).toString(), QStringLiteral("/api/signup"));
-    QJsonObject attendu;
-    attendu.insert(QStringLiteral("nom"), formulaire.nom);
-    attendu.insert(QStringLiteral("tel"), formulaire.tel);
-    attendu.insert(QStringLiteral("pays"), QStringLiteral("Sénégal"));
-    attendu.insert(QStringLiteral("code"), code);
-    EXPECT_EQ(texteJson(requete->value(QStringLiteral("corps")).toObject()), texteJson(attendu))
-        << "the second submission sends the texts and country typed before the failure";
+    // The second submission sends the texts and country typed before the failure.
+    verifierInscriptionRecue(service, formulaire);
     EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
     verifierSecret(code, {&programme});
 }

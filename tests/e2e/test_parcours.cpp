@@ -87,15 +87,7 @@ TEST_F(Parcours, InscriptionPuisSessionGardeePuisConnexion)
     verifierCoquille(premier.capture(QStringLiteral("boutique-sombre")), coquilleSombre);
 
     // What the service received is exactly what was typed, with the country chosen from the list.
-    const auto requete = service.derniereRequete();
-    ASSERT_TRUE(requete.has_value());
-    EXPECT_EQ(requete->value(QStringLiteral("chemin")).toString(), QStringLiteral("/api/signup"));
-    QJsonObject attendu;
-    attendu.insert(QStringLiteral("nom"), formulaire.nom);
-    attendu.insert(QStringLiteral("tel"), formulaire.tel);
-    attendu.insert(QStringLiteral("pays"), QStringLiteral("Sénégal"));
-    attendu.insert(QStringLiteral("code"), code);
-    EXPECT_EQ(texteJson(requete->value(QStringLiteral("corps")).toObject()), texteJson(attendu));
+    verifierInscriptionRecue(service, formulaire);
 
     ASSERT_TRUE(premier.fermer()) << premier.resume().toStdString();
     auto reglages = dossiers.reglages();

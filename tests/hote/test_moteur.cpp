@@ -9,6 +9,7 @@
 #include "src/site.h"
 #include "tests/hote/capture_liens.h"
 #include "tests/hote/serveur_essai.h"
+#include "tests/support/processus.h"
 #include "tests/support/suivi.h"
 
 #include <QApplication>
@@ -50,32 +51,10 @@ QVariantMap json(const QVariant &texte)
 // CPU time, in clock ticks, of this process and every process it started (the engine's helpers).
 qint64 tempsProcesseur()
 {
-    QHash<qint64, qint64> parents;
-    QHash<qint64, qint64> ticks;
-    for (const QString &nom : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = nom.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray texte = stat.readAll();
-        const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
-        if (champs.size() < 13)
-            continue;
-        parents.insert(pid, champs.at(1).toLongLong());
-        ticks.insert(pid, champs.at(11).toLongLong() + champs.at(12).toLongLong());
-    }
-    qint64 total = 0;
-    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
-        for (qint64 p = it.key(); p > 1; p = parents.value(p, 0)) {
-            if (p == getpid()) {
-                total += it.value();
-                break;
-            }
-        }
-    }
+    const auto tous = soutien::lireProcessus();
+    qint64 total = tous.value(getpid()).ticks;
+    for (qint64 pid : soutien::descendants(getpid(), tous).keys())
+        total += tous.value(pid).ticks;
     return total;
 }
 
