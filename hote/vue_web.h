@@ -22,6 +22,21 @@ enum class IssueChargement {
     arrete,      // stopped, or replaced by another navigation: not a failure
 };
 
+// What a page asks of the user: its alert(), confirm() and prompt(), and whether it may be left
+// (its beforeunload question).
+enum class GenreDialogue { alerte, confirmation, saisie, depart };
+
+struct DemandeDialogue {
+    GenreDialogue genre = GenreDialogue::alerte;
+    QString texte;          // the page's own words: plain text, never markup
+    QString valeurParDefaut; // what the prompt's field starts with
+};
+
+struct ReponseDialogue {
+    bool accepte = false;
+    QString valeur; // the prompt's field, when accepted
+};
+
 // The host's side, called by the component from inside the engine's signals and callbacks.
 class SuiviVue {
 public:

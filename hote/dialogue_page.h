@@ -1,0 +1,79 @@
+#pragma once
+
+#include "hote/vue_web.h"
+#include "src/palette.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace hote {
+
+class CarteDialogue;
+
+// A page's alert, confirm, prompt or leave question, as the program's own card in the program's
+// theme: laid over the whole window, its veil takes every click, and the keyboard stays inside
+// until the user answers. The page's words are shown as plain text, never as markup.
+class DialoguePage : public QWidget {
+    Q_OBJECT
+
+public:
+    DialoguePage(const DemandeDialogue &demande, const korva::Palette &palette, QWidget *parent = nullptr);
+    ~DialoguePage() override;
+
+    // Called once, with the user's answer: OK (or Enter) accepts, Annuler (or Escape) refuses.
+    std::function<void(const ReponseDialogue &)> surReponse;
+
+    GenreDialogue genre() const { return demande.genre; }
+    const korva::Palette &palette() const { return *couleurs; }
+    QString titre() const;
+    // The page's words as shown (a very long text is cut).
+    QString texte() const;
+    QWidget *carte() const;
+    QPushButton *boutonOk() const { return ok; }
+    QPushButton *boutonAnnuler() const { return annuler; } // none for an alert
+    QLineEdit *champ() const { return saisie; }           // a prompt's only
+
+    // Gives the keyboard to the control an answer starts from: the field of a prompt, else OK.
+    // setFocus() on the dialog does the same, without selecting the field's text.
+    void prendreFocus();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *evenement) override;
+    void resizeEvent(QResizeEvent *evenement) override;
+    void keyPressEvent(QKeyEvent *evenement) override;
+    void mousePressEvent(QMouseEvent *evenement) override;
+    void mouseReleaseEvent(QMouseEvent *evenement) override;
+    void mouseDoubleClickEvent(QMouseEvent *evenement) override;
+    void wheelEvent(QWheelEvent *evenement) override;
+    bool focusNextPrevChild(bool suivant) override;
+    void showEvent(QShowEvent *evenement) override;
+    void hideEvent(QHideEvent *evenement) override;
+
+private:
+    void repondre(bool accepte);
+    void disposer();
+    QList<QWidget *> ordreFocus() const;
+
+    DemandeDialogue demande;
+    const korva::Palette *couleurs;
+    CarteDialogue *fond = nullptr;
+    QLabel *entete = nullptr;
+    QScrollArea *zone = nullptr;
+    QLabel *message = nullptr;
+    QLineEdit *saisie = nullptr;
+    QPushButton *annuler = nullptr;
+    QPushButton *ok = nullptr;
+    QImage ombre; // blurred for the card's present size
+    bool repondu = false;
+};
+
+} // namespace hote
