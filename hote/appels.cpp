@@ -16,16 +16,38 @@ std::pair<quint64, AppelsEnCours::Reponse> AppelsEnCours::ouvrir(qint64 delaiUs,
 {
     const quint64 numero = prochain++;
     auto etat = std::make_shared<Etat>();
-    Appel appel{etat, {}};
-    appel.delai = horloge.unique(delaiUs, [this, numero, surDelai = std::move(surDelai)] {
+    Appel &appel = appels.emplace(numero, Appel{etat, delaiUs, std::move(surDelai), {}}).first->second;
+    if (!suspendu)
+        armer(numero, appel);
+    return {numero, Reponse(etat)};
+}
+
+void AppelsEnCours::armer(quint64 numero, Appel &appel)
+{
+    appel.delai = horloge.unique(appel.delaiUs, [this, numero] {
         // The timer belongs to the entry: erasing the entry below destroys it, so keep what we need.
-        auto action = surDelai;
+        const auto it = appels.find(numero);
+        auto action = it != appels.end() ? it->second.surDelai : nullptr;
         repondre(numero, QVariant());
         if (action)
             action();
     });
-    appels.emplace(numero, std::move(appel));
-    return {numero, Reponse(etat)};
+}
+
+void AppelsEnCours::suspendre()
+{
+    suspendu = true;
+    for (auto &[numero, appel] : appels)
+        appel.delai.reset();
+}
+
+void AppelsEnCours::reprendre()
+{
+    if (!suspendu)
+        return;
+    suspendu = false;
+    for (auto &[numero, appel] : appels)
+        armer(numero, appel);
 }
 
 AppelsEnCours::Reponse AppelsEnCours::repondue(QVariant valeur)

@@ -53,15 +53,24 @@ public:
     void toutAnnuler();
     int nombre() const { return int(appels.size()); }
 
+    // While suspended no bound runs: the time a page spends waiting on its user is not a hang.
+    // Resuming gives every call still out its whole bound again.
+    void suspendre();
+    void reprendre();
+
 private:
     struct Appel {
         std::shared_ptr<Etat> etat;
+        qint64 delaiUs = 0;
+        std::function<void()> surDelai;
         std::unique_ptr<plateforme::Minuterie> delai;
     };
+    void armer(quint64 numero, Appel &appel);
     void livrer(const std::shared_ptr<Etat> &etat, const QVariant &valeur);
 
     plateforme::Horloge &horloge;
     quint64 prochain = 1;
+    bool suspendu = false;
     std::unordered_map<quint64, Appel> appels;
 };
 

@@ -129,6 +129,31 @@ void FenetreHote::placerPanneau()
                                  height() - 2 * marge);
     panneau->setGeometry((width() - largeur) / 2, height() - marge - hauteur, largeur, hauteur);
     panneau->raise();
+    for (QWidget *dialogue : std::as_const(dialogues))
+        if (dialogue)
+            dialogue->raise();
+}
+
+void FenetreHote::poserDialogue(QWidget *dialogue)
+{
+    if (!dialogue)
+        return;
+    dialogues.removeAll(nullptr);
+    dialogues.append(dialogue);
+    dialogue->setParent(this);
+    dialogue->setGeometry(rect());
+    dialogue->show();
+    dialogue->raise();
+    dialogue->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *FenetreHote::dialogueDessus() const
+{
+    // One taken down waits hidden for its deletion.
+    for (auto it = dialogues.crbegin(); it != dialogues.crend(); ++it)
+        if (*it && !(*it)->isHidden())
+            return *it;
+    return nullptr;
 }
 
 void FenetreHote::montrerVue(bool visible)
@@ -148,7 +173,9 @@ void FenetreHote::montrerVue(bool visible)
 
 void FenetreHote::rendreFocus()
 {
-    if (vueDessus && vue) {
+    if (QWidget *dialogue = dialogueDessus()) {
+        dialogue->setFocus(Qt::OtherFocusReason);
+    } else if (vueDessus && vue) {
         vue->setFocus(Qt::OtherFocusReason);
     } else if (racine) {
         if (focusProgramme && focusProgramme->isVisible() && racine->isAncestorOf(focusProgramme))
@@ -181,6 +208,9 @@ void FenetreHote::empiler()
         racine->raise();
     if (panneau)
         panneau->raise();
+    for (QWidget *dialogue : std::as_const(dialogues))
+        if (dialogue)
+            dialogue->raise();
 }
 
 void FenetreHote::resizeEvent(QResizeEvent *evenement)
@@ -191,6 +221,9 @@ void FenetreHote::resizeEvent(QResizeEvent *evenement)
     for (QWidget *couche : {racine.data(), vue.data()})
         if (couche)
             couche->setGeometry(rect());
+    for (QWidget *dialogue : std::as_const(dialogues))
+        if (dialogue)
+            dialogue->setGeometry(rect());
     placerPanneau();
     if (surRedimensionnement)
         surRedimensionnement();

@@ -23,13 +23,16 @@ public:
     // A small panel kept at the bottom, above both layers (downloads).
     void poserPanneau(QWidget *panneau);
     void placerPanneau();
+    // A page's dialog: over the whole window and above every layer, the panel included, until it
+    // is deleted. The last one laid is on top and has the keyboard.
+    void poserDialogue(QWidget *dialogue);
     QWidget *programme() const { return racine; }
 
     // Puts the view over the program (focus to the view) or the program over the view (focus
     // back to where it was in the program).
     void montrerVue(bool visible);
     bool vueMontree() const { return vueDessus; }
-    // Gives the focus back to the layer on top, as montrerVue() does.
+    // Gives the focus back to the layer on top, as montrerVue() does (a dialog when one is up).
     void rendreFocus();
 
     // Position, size (of the window when not maximised) and maximised state, as kept in settings.
@@ -57,6 +60,7 @@ protected:
 
 private:
     void suivreFenetreNative();
+    QWidget *dialogueDessus() const;
     void empiler();
     // The view's parent: this window when the view is shown, else the backstage window.
     QWidget *parentVue();
@@ -67,6 +71,7 @@ private:
     // there, live with its real viewport, and our screens are never composited with it.
     std::unique_ptr<QWidget> coulisse;
     QPointer<QWidget> panneau;
+    QList<QPointer<QWidget>> dialogues;
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;
     bool premiereImage = false;

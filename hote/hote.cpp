@@ -2,6 +2,7 @@
 
 #include "hote/appels.h"
 #include "hote/composant.h"
+#include "hote/dialogue_page.h"
 #include "hote/fenetre.h"
 #include "hote/mesure.h"
 #include "hote/presence.h"
@@ -10,12 +11,14 @@
 #include "hote/zoom.h"
 #include "plateforme/vie.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
 
@@ -63,6 +66,21 @@ void dialogueSysteme(QPrinter *imprimante, QWidget *parent, std::function<void(b
     dialogue->open();
 }
 
+QString nomGenre(GenreDialogue genre)
+{
+    switch (genre) {
+    case GenreDialogue::alerte:
+        return QStringLiteral("alerte");
+    case GenreDialogue::confirmation:
+        return QStringLiteral("confirmation");
+    case GenreDialogue::saisie:
+        return QStringLiteral("saisie");
+    case GenreDialogue::depart:
+        return QStringLiteral("depart");
+    }
+    return {};
+}
+
 void ajouterOption(const char *variable, const QByteArray &option)
 {
     QByteArray valeur = qgetenv(variable);
@@ -105,6 +123,13 @@ struct Hote::Prive final : SuiviVue {
     bool chargementEnCours = false;
     bool renduMort = false;
     std::unique_ptr<plateforme::Minuterie> surveillance;
+    // The page's dialogs waiting for the user, the last one on top.
+    struct DialogueOuvert {
+        quint64 numero;
+        QPointer<DialoguePage> widget;
+    };
+    std::vector<DialogueOuvert> dialogues;
+    QPointer<QWidget> focusAvantDialogue;
     // Moves and resizes come in bursts while the user drags: written once the burst is over.
     std::unique_ptr<plateforme::Minuterie> geometrie;
 
@@ -203,8 +228,18 @@ struct Hote::Prive final : SuiviVue {
     void commencerChargement()
     {
         chargementEnCours = true;
-        surveillance = horloge.unique(options.delaiChargementUs, [this] { chargementMuet(); });
+        surveillerChargement();
         presence.chargement(true);
+    }
+
+    void surveillerChargement()
+    {
+        // A page waiting on its user's answer is neither offline nor slow: the bound starts over
+        // once the dialog is gone.
+        if (dialogues.empty())
+            surveillance = horloge.unique(options.delaiChargementUs, [this] { chargementMuet(); });
+        else
+            surveillance.reset();
     }
 
     void chargementMuet()
@@ -259,6 +294,89 @@ struct Hote::Prive final : SuiviVue {
     }
 
     void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
+
+    // --- The page's dialogs: ours, over whatever screen is up, until the user answers.
+
+    const korva::Palette &paletteCourante()
+    {
+        // The program writes its theme here at every change, the page's included; absent, the
+        // program is light.
+        return korva::paletteDe(reglages.lire(QStringLiteral("theme")) != QStringLiteral("dark"));
+    }
+
+    void dialogueOuvert(quint64 numero, const DemandeDialogue &demande) override
+    {
+        if (fin) {
+            if (vue)
+                vue->repondreDialogue(numero, {});
+            return;
+        }
+        if (dialogues.empty()) {
+            focusAvantDialogue = QApplication::focusWidget() ? QApplication::focusWidget() : fenetre->focusWidget();
+            appels.suspendre();
+        }
+        auto *widget = new DialoguePage(demande, paletteCourante(), fenetre.get());
+        widget->surReponse = [this, numero](const ReponseDialogue &reponse) {
+            retirerDialogue(numero);
+            if (vue)
+                vue->repondreDialogue(numero, reponse);
+        };
+        dialogues.push_back({numero, widget});
+        surveillerChargement();
+        activerRaccourcis();
+        fenetre->poserDialogue(widget);
+        widget->prendreFocus();
+        tracerDialogue(*widget);
+    }
+
+    void dialogueFerme(quint64 numero) override
+    {
+        if (!fin)
+            retirerDialogue(numero);
+    }
+
+    void retirerDialogue(quint64 numero)
+    {
+        const auto it = std::find_if(dialogues.begin(), dialogues.end(), [numero](const auto &d) { return d.numero == numero; });
+        if (it == dialogues.end())
+            return;
+        if (DialoguePage *widget = it->widget) {
+            widget->surReponse = nullptr;
+            widget->hide();
+            widget->deleteLater(); // it may be calling us from its own button
+        }
+        dialogues.erase(it);
+        if (!dialogues.empty()) {
+            fenetre->rendreFocus();
+            return;
+        }
+        appels.reprendre();
+        if (chargementEnCours)
+            surveillerChargement();
+        activerRaccourcis();
+        QWidget *avant = focusAvantDialogue;
+        if (avant && avant->isVisible() && avant->window() == fenetre.get())
+            avant->setFocus(Qt::OtherFocusReason);
+        else
+            fenetre->rendreFocus();
+        tracer(QStringLiteral("dialogue ferme"));
+    }
+
+    void tracerDialogue(const DialoguePage &widget)
+    {
+        if (!traceActive())
+            return;
+        // Where its buttons are, in the window: the end-to-end tests click them.
+        QString ligne = QStringLiteral("dialogue %1").arg(nomGenre(widget.genre()));
+        const auto centre = [&](const QWidget *bouton) {
+            const QPoint c = bouton->mapTo(fenetre.get(), bouton->rect().center());
+            return QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+        };
+        ligne += QStringLiteral(" ok=") + centre(widget.boutonOk());
+        if (widget.boutonAnnuler())
+            ligne += QStringLiteral(" annuler=") + centre(widget.boutonAnnuler());
+        tracer(ligne);
+    }
 
     // --- Downloads, printing and zoom: the host's own, the program never hears of them.
 
@@ -360,9 +478,16 @@ struct Hote::Prive final : SuiviVue {
     void afficherSite(bool visible)
     {
         presence.afficherSite(visible);
-        // The shortcuts belong to the page: on the program's own screens these keys are theirs.
+        activerRaccourcis();
+    }
+
+    void activerRaccourcis()
+    {
+        // The shortcuts belong to the page: on the program's own screens these keys are theirs,
+        // and a dialog has them all.
+        const bool actifs = presence.siteAffiche() && vue != nullptr && dialogues.empty();
         for (QShortcut *raccourci : raccourcis)
-            raccourci->setEnabled(visible && vue != nullptr);
+            raccourci->setEnabled(actifs);
     }
 
     void pageBloquee()

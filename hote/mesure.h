@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace hote {
 
@@ -9,5 +10,10 @@ namespace hote {
 bool mesureActive();
 double millisecondesDepuisDepart();
 void noterMesure(const char *quoi);
+
+// For the end-to-end tests, printed only when KORVA_TRACE=1: one line per event they wait for.
+// Never anything the user typed, nor the page's words.
+bool traceActive();
+void tracer(const QString &ligne);
 
 } // namespace hote

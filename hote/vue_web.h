@@ -60,6 +60,14 @@ public:
     // The page called window.print().
     virtual void impressionDemandee() = 0;
 
+    // The page waits for the user's answer to dialog `numero`: the host shows it and, once the
+    // user answered, hands the answer to VueWeb::repondreDialogue. Never answered on the user's
+    // behalf, except with a refusal when the host goes.
+    virtual void dialogueOuvert(quint64 numero, const DemandeDialogue &demande) = 0;
+    // The page no longer waits for dialog `numero` (its renderer went, the page was let go): the
+    // host takes it down without an answer.
+    virtual void dialogueFerme(quint64 numero) = 0;
+
 protected:
     ~SuiviVue() = default;
 };
@@ -89,10 +97,12 @@ public:
     virtual void zoomer(double facteur) = 0;
     // Prints the page on `imprimante`, which stays alive until `fin` is called (with the outcome).
     virtual void imprimer(QPrinter *imprimante, std::function<void(bool reussi)> fin) = 0;
+    // The user's answer to dialog `numero`; ignored when the page no longer waits for it.
+    virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 2;
+constexpr int versionInterfaceVue = 3;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

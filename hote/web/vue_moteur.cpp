@@ -2,8 +2,11 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/vue_web.h"
+#include "plateforme/vie.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
@@ -16,6 +19,9 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,13 +54,40 @@ IssueChargement issueDe(const QWebEngineLoadingInfo &info)
     }
 }
 
+// One dialog a page waits on, from inside the engine's call: the answer and the loop that waits.
+struct Attente {
+    quint64 numero = 0;
+    std::optional<hote::ReponseDialogue> reponse;
+    QEventLoop *boucle = nullptr;
+
+    void finir(const hote::ReponseDialogue &r)
+    {
+        if (!reponse)
+            reponse = r;
+        if (boucle)
+            boucle->quit();
+    }
+};
+
+class VueMoteur;
+
 class PageKorva : public QWebEnginePage {
 public:
-    PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, QObject *parent)
-        : QWebEnginePage(profil, parent), origine(origine), suivi(suivi)
+    PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, VueMoteur *proprietaire,
+              QObject *parent)
+        : QWebEnginePage(profil, parent), origine(origine), proprietaire(proprietaire), suivi(suivi)
     {
+        QObject::connect(this, &QWebEnginePage::loadFinished, this, [this] { navigationHote = false; });
     }
     QUrl origine;
+    // None once the page is let go.
+    VueMoteur *proprietaire;
+    // The dialog under way, if any.
+    std::shared_ptr<Attente> attente;
+    // Let go while its dialog was up: it deletes itself once the engine's call has returned.
+    bool lachee = false;
+    // A load the host started: the page's leave question gets "leave" without asking anyone.
+    bool navigationHote = false;
 
 protected:
     // Page console messages may hold what the user typed: never echoed.
@@ -66,11 +99,41 @@ protected:
         // program's account screen over itself.
         if (!cadrePrincipal || hote::memeOrigine(adresse, origine))
             return true;
-        suivi.versNavigateur(adresse);
+        if (proprietaire) // a page let go may outlive the host
+            suivi.versNavigateur(adresse);
         return false;
     }
 
+    // The engine waits for these to return; the host's dialog answers them meanwhile.
+    void javaScriptAlert(const QUrl &, const QString &texte) override
+    {
+        demander({hote::GenreDialogue::alerte, texte, QString()});
+    }
+
+    bool javaScriptConfirm(const QUrl &, const QString &texte) override
+    {
+        // Qt 6.4 asks the page's leave question (beforeunload) through here, with its own text.
+        static const QString questionDepart = QCoreApplication::translate(
+            "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        if (texte == questionDepart) {
+            if (navigationHote)
+                return true;
+            return demander({hote::GenreDialogue::depart, QString(), QString()}).accepte;
+        }
+        return demander({hote::GenreDialogue::confirmation, texte, QString()}).accepte;
+    }
+
+    bool javaScriptPrompt(const QUrl &, const QString &texte, const QString &defaut, QString *resultat) override
+    {
+        const hote::ReponseDialogue reponse = demander({hote::GenreDialogue::saisie, texte, defaut});
+        if (reponse.accepte && resultat)
+            *resultat = reponse.valeur;
+        return reponse.accepte;
+    }
+
 private:
+    hote::ReponseDialogue demander(const hote::DemandeDialogue &demande);
+
     hote::SuiviVue &suivi;
 };
 
@@ -80,13 +143,13 @@ public:
         : suivi(suivi), depart(parametres.adresse)
     {
         // A named profile lives on disk; Qt 6's default one is off the record.
-        profil = new QWebEngineProfile(QStringLiteral("korvalune"));
+        profil = std::make_shared<QWebEngineProfile>(QStringLiteral("korvalune"));
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
-        QObject::connect(profil, &QWebEngineProfile::downloadRequested, profil,
+        QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
         vue = new QWebEngineView(parent);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
@@ -95,12 +158,12 @@ public:
 
     ~VueMoteur() override
     {
-        // Pages first (they are the view's children; their scripts get their last, empty answers
-        // here), then the profile.
+        // The page goes with the view, its parent (its scripts get their last, empty answers
+        // there), then the profile; a page inside its dialog goes later.
         if (page)
-            QObject::disconnect(page, nullptr, nullptr, nullptr);
+            retenirSiDialogue(page, false);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
-        QObject::disconnect(profil, nullptr, nullptr, nullptr);
+        QObject::disconnect(profil.get(), nullptr, nullptr, nullptr);
         for (const auto &demande : telechargements)
             if (demande)
                 QObject::disconnect(demande, nullptr, nullptr, nullptr);
@@ -108,8 +171,8 @@ public:
             QObject::disconnect(vue, nullptr, nullptr, nullptr);
         finImpression = nullptr;
         delete vue.data();
-        delete page.data();
-        delete profil;
+        // A page still inside its dialog keeps the profile until it goes.
+        profil.reset();
     }
 
     QWidget *widget() override { return vue; }
@@ -118,10 +181,15 @@ public:
     {
         depart = adresse;
         page->origine = adresse;
+        page->navigationHote = true;
         page->load(adresse);
     }
 
-    void recharger() override { page->load(adresseCourante()); }
+    void recharger() override
+    {
+        page->navigationHote = true;
+        page->load(adresseCourante());
+    }
 
     void arreter() override { page->triggerAction(QWebEnginePage::Stop); }
 
@@ -135,7 +203,11 @@ public:
     void executer(quint64 numero, const QString &script) override
     {
         hote::SuiviVue *s = &suivi;
-        page->runJavaScript(script, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
+        // A page let go inside its dialog answers its scripts when it goes, maybe after the host.
+        page->runJavaScript(script, [s, numero, temoin = vie.temoin()](const QVariant &valeur) {
+            if (plateforme::vivant(temoin))
+                s->resultatScript(numero, valeur);
+        });
     }
 
     void zoomer(double facteur) override
@@ -154,7 +226,60 @@ public:
         vue->print(imprimante);
     }
 
+    void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
+    {
+        const auto it = attentes.find(numero);
+        if (it == attentes.end())
+            return;
+        const std::shared_ptr<Attente> attente = it->second.lock();
+        attentes.erase(it);
+        if (attente)
+            attente->finir(reponse);
+    }
+
+    // --- For the pages' dialogs.
+
+    void dialogueOuvert(const std::shared_ptr<Attente> &attente, const hote::DemandeDialogue &demande)
+    {
+        attente->numero = prochainDialogue++;
+        attentes.emplace(attente->numero, attente);
+        suivi.dialogueOuvert(attente->numero, demande);
+    }
+
+    // The loop ended without an answer (the program is quitting): the host takes its card down.
+    void dialogueAbandonne(const Attente &attente)
+    {
+        if (attentes.erase(attente.numero) > 0)
+            suivi.dialogueFerme(attente.numero);
+    }
+
 private:
+    // The page's dialog, if any, ends as refused and the host takes it down.
+    void fermerDialogue(PageKorva *p, bool hoteLa)
+    {
+        const std::shared_ptr<Attente> attente = p ? p->attente : nullptr;
+        if (!attente)
+            return;
+        if (attentes.erase(attente->numero) > 0 && hoteLa)
+            suivi.dialogueFerme(attente->numero);
+        attente->finir({});
+    }
+
+    // Deleting a page while the engine is inside its dialog call would pull that call's objects
+    // from under it: such a page ends its dialog now and goes once the call has returned (true).
+    bool retenirSiDialogue(PageKorva *p, bool hoteLa)
+    {
+        QObject::disconnect(p, nullptr, nullptr, nullptr);
+        p->proprietaire = nullptr;
+        if (!p->attente)
+            return false;
+        p->lachee = true;
+        p->setParent(nullptr); // out of the view, which may go first
+        QObject::connect(p, &QObject::destroyed, [garde = profil] {});
+        fermerDialogue(p, hoteLa);
+        return true;
+    }
+
     QUrl adresseCourante() const
     {
         const QUrl actuelle = page ? page->url() : QUrl();
@@ -196,7 +321,7 @@ private:
     void nouvellePage()
     {
         QPointer<PageKorva> ancienne = page;
-        page = new PageKorva(profil, depart, suivi, vue);
+        page = new PageKorva(profil.get(), depart, suivi, this, vue);
         hote::SuiviVue *s = &suivi;
         QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
@@ -222,8 +347,8 @@ private:
         if (ancienne) {
             // The view did not make this page, so it does not delete it: deleting it is what
             // releases a renderer stuck in a request.
-            QObject::disconnect(ancienne, nullptr, nullptr, nullptr);
-            delete ancienne.data();
+            if (!retenirSiDialogue(ancienne, true))
+                delete ancienne.data();
         }
     }
 
@@ -232,10 +357,36 @@ private:
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
-    QWebEngineProfile *profil = nullptr;
+    std::shared_ptr<QWebEngineProfile> profil;
+    std::map<quint64, std::weak_ptr<Attente>> attentes;
+    quint64 prochainDialogue = 1;
+    plateforme::Vie vie;
     QPointer<QWebEngineView> vue;
     QPointer<PageKorva> page;
 };
+
+hote::ReponseDialogue PageKorva::demander(const hote::DemandeDialogue &demande)
+{
+    // The engine asks one dialog at a time per page; anything else is refused, never stacked.
+    if (!proprietaire || attente)
+        return {};
+    const auto enCours = std::make_shared<Attente>();
+    attente = enCours;
+    proprietaire->dialogueOuvert(enCours, demande);
+    if (!enCours->reponse) {
+        QEventLoop boucle;
+        enCours->boucle = &boucle;
+        boucle.exec();
+        enCours->boucle = nullptr;
+    }
+    attente.reset();
+    // This page is alive (a page is never deleted inside its dialog); its owner may not be.
+    if (!enCours->reponse && proprietaire)
+        proprietaire->dialogueAbandonne(*enCours);
+    if (lachee)
+        deleteLater();
+    return enCours->reponse.value_or(hote::ReponseDialogue{});
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // virtual clock drives every delay.
 
 #include "hote/appels.h"
+#include "hote/dialogue_page.h"
 #include "hote/hote.h"
 #include "hote/reglages.h"
 #include "hote/telechargements.h"
@@ -1219,6 +1220,237 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
     // The engine, told nothing was accepted, may still report the end: it changes nothing.
     vue->suivi.telechargementTermine(3, true, QStringLiteral("/tmp/ventes.csv"));
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+}
+
+// --- The page's dialogs, over whatever is up, and a page waiting on its user is not hung
+
+class DialoguesTest : public HoteTest {
+public:
+    // The dialog on top, if any is shown.
+    hote::DialoguePage *dialogue() const
+    {
+        hote::DialoguePage *dessus = nullptr;
+        for (QObject *enfant : hote->fenetre()->children())
+            if (auto *d = qobject_cast<hote::DialoguePage *>(enfant); d && d->isVisible())
+                dessus = d;
+        return dessus;
+    }
+
+    void ouvrirDialogue(quint64 numero, hote::GenreDialogue genre = hote::GenreDialogue::confirmation)
+    {
+        vue->suivi.dialogueOuvert(numero, {genre, QStringLiteral("Supprimer la vente ?"), QStringLiteral("1")});
+        tourner();
+    }
+
+    void activer()
+    {
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+    }
+};
+
+TEST_F(DialoguesTest, UnScriptQuiAttendLaReponseDeLUtilisateurNEstPasUnePageBloquee)
+{
+    demarrerEtCharger();
+    // The script that asked, and the probe behind it, wait with their page.
+    auto demandeur = appeler(QStringLiteral("executer"), QStringLiteral("confirm('Supprimer la vente ?')"));
+    horloge.avancer(secondes(20));
+    ouvrirDialogue(1);
+    auto sonde = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    horloge.avancer(secondes(120));
+    tourner();
+    EXPECT_FALSE(demandeur.fini());
+    EXPECT_FALSE(sonde.fini());
+    EXPECT_EQ(vue->relances, 0) << "the page was taken for hung";
+    EXPECT_EQ(vue->rechargements, 0);
+    EXPECT_TRUE(evenements.isEmpty());
+    ASSERT_NE(dialogue(), nullptr);
+
+    // The user answers: the page hears it and its script ends with its real value.
+    QTest::mouseClick(dialogue()->boutonOk(), Qt::LeftButton);
+    tourner();
+    ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+    EXPECT_EQ(vue->reponsesDialogue.front().numero, 1u);
+    EXPECT_TRUE(vue->reponsesDialogue.front().reponse.accepte);
+    EXPECT_EQ(dialogue(), nullptr);
+    vue->suivi.resultatScript(vue->scripts.front().numero, true);
+    tourner();
+    ASSERT_TRUE(demandeur.fini());
+    EXPECT_EQ(demandeur.valeur(), QVariant(QStringLiteral("true")));
+
+    // Once answered, a script still out has its whole bound again, and no more.
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_FALSE(sonde.fini());
+    EXPECT_EQ(vue->relances, 0);
+    horloge.avancer(1);
+    tourner();
+    ASSERT_TRUE(sonde.fini());
+    EXPECT_FALSE(sonde.valeur().isValid());
+    EXPECT_EQ(vue->relances, 1) << "a page silent once its dialog is gone is hung";
+}
+
+TEST_F(DialoguesTest, UnChargementQuiAttendLaReponseDeLUtilisateurNEstPasAbandonne)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(DialoguesTest &)> fin; // how the dialog ends
+    };
+    const std::vector<Cas> cas = {
+        {"answered with Escape",
+         [](DialoguesTest &t) { QTest::keyClick(t.hote->fenetre()->focusWidget(), Qt::Key_Escape); }},
+        {"no longer awaited by the page", [](DialoguesTest &t) { t.vue->suivi.dialogueFerme(1); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        evenements.clear();
+        creer(options());
+        montrer();
+        activer();
+        demarrer();
+        // An alert from an inline script holds the document's load.
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        horloge.avancer(secondes(10));
+        ouvrirDialogue(1, hote::GenreDialogue::alerte);
+        horloge.avancer(secondes(60));
+        // A load that starts meanwhile waits for the user too.
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        horloge.avancer(secondes(60));
+        tourner();
+        EXPECT_EQ(vue->arrets, 0);
+        EXPECT_TRUE(evenements.isEmpty()) << "reported offline while the user reads";
+
+        c.fin(*this);
+        tourner();
+        EXPECT_EQ(dialogue(), nullptr);
+        horloge.avancer(secondes(30) - 1);
+        tourner();
+        EXPECT_TRUE(evenements.isEmpty());
+        horloge.avancer(1);
+        tourner();
+        EXPECT_EQ(vue->arrets, 1);
+        EXPECT_EQ(evenements, QStringList{QStringLiteral("horsLigne")});
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(DialoguesTest, LeDialogueCouvreLaFenetreAuDessusDeToutEtGardeLeClavier)
+{
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "over the shop page" : "over the program's screens");
+        demarrerEtCharger();
+        activer();
+        champ->setFocus();
+        if (site)
+            appeler(QStringLiteral("afficherSite"), true);
+        QWidget *focusAvant = hote->fenetre()->focusWidget();
+        // The downloads panel is up too.
+        vue->suivi.telechargementDemande(7, QStringLiteral("ventes.csv"));
+        ASSERT_NE(hote->telechargements(), nullptr);
+        ouvrirDialogue(1);
+
+        hote::DialoguePage *d = dialogue();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->window(), hote->fenetre()) << "a child of the window, never a window of its own";
+        EXPECT_EQ(d->geometry(), hote->fenetre()->rect());
+        EXPECT_EQ(hote->fenetre()->children().last(), d) << "above the program, the page and the panel";
+        EXPECT_EQ(hote->fenetre()->focusWidget(), d->boutonOk());
+        // The page's keys are the dialog's while it is up.
+        const std::size_t zooms = vue->zooms.size();
+        QTest::keyClick(hote->fenetre(), Qt::Key_Plus, Qt::ControlModifier);
+        tourner();
+        EXPECT_EQ(vue->zooms.size(), zooms);
+        // A download that moves on leaves the dialog on top.
+        vue->suivi.telechargementTermine(7, false, QString());
+        tourner();
+        EXPECT_EQ(hote->fenetre()->children().last(), d);
+        // The window's size is the veil's.
+        hote->fenetre()->resize(900, 600);
+        tourner();
+        EXPECT_EQ(d->geometry(), hote->fenetre()->rect());
+
+        QTest::keyClick(hote->fenetre()->focusWidget(), Qt::Key_Return);
+        tourner();
+        ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+        EXPECT_TRUE(vue->reponsesDialogue.front().reponse.accepte);
+        EXPECT_EQ(dialogue(), nullptr);
+        EXPECT_EQ(hote->fenetre()->focusWidget(), focusAvant) << "the focus goes back where it was";
+        QTest::keyClick(hote->fenetre(), Qt::Key_Plus, Qt::ControlModifier);
+        tourner();
+        EXPECT_EQ(vue->zooms.size(), zooms + (site ? 1 : 0)) << "the shortcuts are back with the page";
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(DialoguesTest, LeDialogueEstDansLeThemeDuProgramme)
+{
+    struct Cas {
+        const char *nom;
+        std::optional<QString> theme;
+        const korva::Palette &palette;
+    };
+    const std::vector<Cas> cas = {
+        {"no theme yet: the program is light", std::nullopt, korva::paletteClaire},
+        {"light", QStringLiteral("light"), korva::paletteClaire},
+        {"dark", QStringLiteral("dark"), korva::paletteSombre},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        demarrerEtCharger();
+        if (c.theme) {
+            QVariantMap m;
+            m.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+            m.insert(QStringLiteral("valeur"), *c.theme);
+            appeler(QStringLiteral("retenir"), m);
+        }
+        ouvrirDialogue(1);
+        ASSERT_NE(dialogue(), nullptr);
+        EXPECT_EQ(dialogue()->palette(), c.palette);
+        hote.reset();
+        tourner();
+    }
+}
+
+TEST_F(DialoguesTest, DeuxDialoguesLUnSurLAutreEtLHoteQuiPartAvecEux)
+{
+    demarrerEtCharger();
+    ouvrirDialogue(1);
+    hote::DialoguePage *premier = dialogue();
+    ouvrirDialogue(2, hote::GenreDialogue::saisie);
+    hote::DialoguePage *second = dialogue();
+    ASSERT_NE(second, premier);
+    EXPECT_EQ(hote->fenetre()->children().last(), second);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), second->champ());
+
+    // The page that asked first no longer waits: the other stays, with the keyboard.
+    vue->suivi.dialogueFerme(1);
+    tourner();
+    EXPECT_EQ(dialogue(), second);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), second->champ());
+    EXPECT_TRUE(vue->reponsesDialogue.empty()) << "a dialog taken down is not answered";
+    // Over it again, a third: once answered, the keyboard goes back to the one under it.
+    ouvrirDialogue(3);
+    QTest::mouseClick(dialogue()->boutonAnnuler(), Qt::LeftButton);
+    tourner();
+    ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+    EXPECT_EQ(vue->reponsesDialogue.front().numero, 3u);
+    EXPECT_FALSE(vue->reponsesDialogue.front().reponse.accepte);
+    EXPECT_EQ(dialogue(), second);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), second->champ());
+    auto script = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    horloge.avancer(secondes(60));
+    tourner();
+    EXPECT_FALSE(script.fini()) << "the bounds stay off while a dialog is left";
+
+    // The host goes with a dialog up.
+    hote.reset();
+    tourner();
+    EXPECT_FALSE(*vueVivante);
+    ASSERT_TRUE(script.fini());
+    EXPECT_FALSE(script.valeur().isValid());
 }
 
 } // namespace

@@ -59,6 +59,11 @@ public:
         finImpression = std::move(fin);
     }
 
+    void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
+    {
+        reponsesDialogue.push_back({numero, reponse});
+    }
+
     void repondreTout(const QVariant &valeur)
     {
         auto restants = std::move(scripts);
@@ -80,6 +85,11 @@ public:
     std::vector<double> zooms;
     std::vector<QPrinter *> impressions;
     std::function<void(bool)> finImpression; // the engine's end of the print under way
+    struct ReponseDonnee {
+        quint64 numero;
+        hote::ReponseDialogue reponse;
+    };
+    std::vector<ReponseDonnee> reponsesDialogue;
 };
 
 } // namespace essai
