@@ -1,0 +1,207 @@
+// The page's own dialogs with the whole program: a confirm() the page raises behind the opening
+// screen, or over the shop, shows as the program's card on screen and the page gets the user's
+// answer; held open long, it leaves the page alone. The pages come from a small server of the
+// test's own, serving a page whose script the test chooses.
+#include "src/palette.h"
+#include "tests/e2e/banc.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using korva::paletteClaire;
+using korva::paletteSombre;
+
+void pause(int ms) { QThread::msleep(ulong(ms)); }
+
+// Serves "/gestion" with the given body (its script reports to "/reponse"), counts its loads, and
+// opens "/signal" to the page once the test says so.
+class PageEssai {
+public:
+    explicit PageEssai(std::string corps) : corps(std::move(corps))
+    {
+        serveur.Get("/gestion", [this](const httplib::Request &, httplib::Response &r) {
+            ++chargementsFaits;
+            r.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>Boutique</title></head>"
+                          "<body style=\"margin:0;font-family:sans-serif\">" + this->corps + "</body></html>",
+                          "text/html; charset=utf-8");
+        });
+        serveur.Get("/reponse", [this](const httplib::Request &q, httplib::Response &r) {
+            std::lock_guard verrou(garde);
+            reponses.push_back({QString::fromStdString(q.get_param_value("v")), QString::fromStdString(q.get_param_value("doc"))});
+            r.set_content("ok", "text/plain");
+        });
+        serveur.Get("/signal", [this](const httplib::Request &, httplib::Response &r) {
+            r.status = signal ? 200 : 204;
+        });
+        port = serveur.bind_to_any_port("127.0.0.1");
+        fil = std::thread([this] { serveur.listen_after_bind(); });
+    }
+    ~PageEssai()
+    {
+        serveur.stop();
+        fil.join();
+    }
+
+    QString adresse() const { return QStringLiteral("http://127.0.0.1:%1/gestion").arg(port); }
+    int chargements() const { return chargementsFaits; }
+    void donnerLeSignal() { signal = true; }
+
+    struct Reponse {
+        QString valeur;
+        QString document; // drawn at random by each load of the page
+    };
+    std::optional<Reponse> attendreReponse(int attenteMs = attenteEcranMs)
+    {
+        QElapsedTimer chrono;
+        chrono.start();
+        while (chrono.elapsed() < attenteMs) {
+            {
+                std::lock_guard verrou(garde);
+                if (!reponses.empty())
+                    return reponses.front();
+            }
+            pause(50);
+        }
+        return std::nullopt;
+    }
+    int nombreReponses()
+    {
+        std::lock_guard verrou(garde);
+        return int(reponses.size());
+    }
+
+private:
+    std::string corps;
+    httplib::Server serveur;
+    std::thread fil;
+    int port = 0;
+    std::atomic<int> chargementsFaits{0};
+    std::atomic<bool> signal{false};
+    std::mutex garde;
+    std::vector<Reponse> reponses;
+};
+
+// The page asks, once `quand` is true, and sends the answer with its document's mark.
+std::string pageQuiDemande(const char *classe, const char *quand)
+{
+    return std::string("<div class=\"") + classe + "\" style=\"padding:24px\"><h1>Ventes du jour</h1>"
+           "<p>Pagne wax × 3 — 15 000 FCFA</p></div><script>"
+           "var doc = String(Math.random()).slice(2);"
+           "function demander() { var r = confirm('Supprimer <b>la vente</b> n° 42 ?');"
+           "  fetch('/reponse?v=' + r + '&doc=' + doc); }"
+           + quand + "</script>";
+}
+
+// Where the trace says a button of the dialog is, in the window.
+std::optional<QPoint> bouton(const QStringList &trace, const QString &nom)
+{
+    const QRegularExpression motif(QStringLiteral("^dialogue \\S+ .*\\b%1=(\\d+),(\\d+)").arg(nom));
+    for (auto it = trace.crbegin(); it != trace.crend(); ++it)
+        if (const auto m = motif.match(*it); m.hasMatch())
+            return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+    return std::nullopt;
+}
+
+class Dialogues : public E2E {};
+
+// Behind the opening screen the page loads and asks: the card is on screen over the opening, Enter
+// answers OK, the page hears true, and the program goes on to the account screen.
+TEST_F(Dialogues, ConfirmDerriereLOuvertureRepondAuClavier)
+{
+    PageEssai page(pageQuiDemande("login", "setTimeout(demander, 200);"));
+    Programme programme(dossiers, page.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran ouverture"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue confirmation"))) << programme.resume().toStdString();
+    EXPECT_FALSE(programme.trace().contains(QStringLiteral("ecran compte"))) << "asked behind the opening screen";
+    ASSERT_TRUE(programme.trouverFenetre()) << programme.resume().toStdString();
+    pause(600);
+    const QImage image = programme.capture(QStringLiteral("dialogue-ouverture-clair"));
+    ASSERT_FALSE(image.isNull());
+    const auto ok = bouton(programme.trace(), QStringLiteral("ok"));
+    ASSERT_TRUE(ok.has_value()) << programme.resume().toStdString();
+    EXPECT_TRUE(proche(image.pixel(ok->x() - 40, ok->y()), paletteClaire.primaire, 6))
+        << nomCouleur(image.pixel(ok->x() - 40, ok->y())).toStdString();
+    // Right of OK, inside the card's margin.
+    EXPECT_TRUE(proche(image.pixel(ok->x() + 68, ok->y()), paletteClaire.carte, 6))
+        << nomCouleur(image.pixel(ok->x() + 68, ok->y())).toStdString();
+    EXPECT_EQ(page.nombreReponses(), 0) << "never answered on the user's behalf";
+
+    ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
+    const auto reponse = page.attendreReponse();
+    ASSERT_TRUE(reponse.has_value());
+    EXPECT_EQ(reponse->valeur, QStringLiteral("true"));
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    EXPECT_EQ(page.chargements(), 1);
+    EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+}
+
+// Over the shop, in the dark theme: held open well past the host's 30 s bounds, the page is not
+// replaced nor reloaded; a click on Annuler gives the same document false.
+TEST_F(Dialogues, ConfirmSurLaBoutiqueTenuLongtempsPuisAnnuleALaSouris)
+{
+    dossiers.ecrireReglages(R"({"theme": "dark"})");
+    PageEssai page(pageQuiDemande(
+        "shell", "(function attendre() { fetch('/signal').then(function (r) {"
+                 "  if (r.status === 200) demander(); else setTimeout(attendre, 200); }); })();"));
+    Programme programme(dossiers, page.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran boutique"))) << programme.resume().toStdString();
+    pause(800);
+    page.donnerLeSignal();
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue confirmation"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre()) << programme.resume().toStdString();
+    pause(600);
+    const QImage image = programme.capture(QStringLiteral("dialogue-boutique-sombre"));
+    const auto annuler = bouton(programme.trace(), QStringLiteral("annuler"));
+    ASSERT_TRUE(annuler.has_value()) << programme.resume().toStdString();
+    ASSERT_FALSE(image.isNull());
+    // Between Annuler and OK.
+    EXPECT_TRUE(proche(image.pixel(annuler->x() + 57, annuler->y()), paletteSombre.carte, 6))
+        << nomCouleur(image.pixel(annuler->x() + 57, annuler->y())).toStdString();
+
+    pause(40'000);
+    EXPECT_EQ(page.chargements(), 1) << "the page was loaded again while its user was reading";
+    EXPECT_EQ(page.nombreReponses(), 0);
+    const QStringList pendant = programme.trace();
+    EXPECT_FALSE(pendant.contains(QStringLiteral("ecran horsLigne"))) << programme.resume().toStdString();
+    EXPECT_FALSE(pendant.contains(QStringLiteral("dialogue ferme")));
+    programme.capture(QStringLiteral("dialogue-boutique-sombre-40s"));
+
+    ASSERT_TRUE(outil(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), programme.fenetre(),
+                                                  QString::number(annuler->x()), QString::number(annuler->y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")})
+                    .has_value());
+    const auto reponse = page.attendreReponse();
+    ASSERT_TRUE(reponse.has_value());
+    EXPECT_EQ(reponse->valeur, QStringLiteral("false"));
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
+    pause(1500);
+    EXPECT_EQ(page.chargements(), 1);
+    EXPECT_EQ(page.nombreReponses(), 1);
+    EXPECT_FALSE(programme.trace().contains(QStringLiteral("ecran horsLigne")));
+    EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+}
+
+// Closing the window while the page waits on its user ends the program cleanly.
+TEST_F(Dialogues, FermerLaFenetrePendantUnDialogue)
+{
+    PageEssai page(pageQuiDemande("login", "setTimeout(demander, 200);"));
+    Programme programme(dossiers, page.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue confirmation"))) << programme.resume().toStdString();
+    pause(300);
+    EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+    EXPECT_TRUE(lignesInattendues(programme.erreurs()).isEmpty()) << programme.resume().toStdString();
+}
+
+} // namespace
+} // namespace e2e
