@@ -326,6 +326,8 @@ struct Hote::Prive final : SuiviVue {
         activerRaccourcis();
         fenetre->poserDialogue(widget);
         widget->prendreFocus();
+        // Behind another window or minimised, the window asks for the user's eye.
+        QApplication::alert(fenetre.get());
         tracerDialogue(*widget);
     }
 
