@@ -4,6 +4,7 @@
 #include "hote/composant.h"
 #include "hote/fenetre.h"
 #include "hote/mesure.h"
+#include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
@@ -417,6 +418,8 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->geometrie = p->horloge.unique(1'000'000, [p] { p->retenirGeometrie(); });
     };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
+    if (!titresDessinesParLeSysteme())
+        p->fenetre->dessinerTitre();
     p->creerRaccourcis();
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -438,6 +441,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         if (ok) {
             p->couleurTitre = QRgb(quint32(valeur));
             colorerTitre(p->fenetre.get(), p->couleurTitre);
+            p->fenetre->colorerBarre(p->couleurTitre);
         }
         co_return QVariant();
     });
@@ -502,6 +506,7 @@ void Hote::montrer()
     const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
     d->couleurTitre = clair ? 0xFFF5F7FB : 0xFF081226;
     colorerTitre(d->fenetre.get(), d->couleurTitre);
+    d->fenetre->colorerBarre(d->couleurTitre);
     d->fenetre->restaurerGeometrie(d->reglages.valeur(cleGeometrie));
     d->fenetre->show();
 }
