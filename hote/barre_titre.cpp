@@ -72,7 +72,7 @@ void BoutonFenetre::keyPressEvent(QKeyEvent *evenement)
 {
     // Enter acts as Space does, like the program's other buttons.
     if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
-        animateClick();
+        click();
         return;
     }
     QAbstractButton::keyPressEvent(evenement);
@@ -94,9 +94,10 @@ void BoutonFenetre::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(3, 5, -3, -5), 4, 4);
     }
-    p.setPen(QPen(QColor::fromRgb(trait), 1.2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setPen(QPen(QColor::fromRgb(trait), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
-    const QPointF centre = QRectF(rect()).center();
+    // On pixel centres, so that one-pixel strokes stay crisp.
+    const QPointF centre(width() / 2 + 0.5, height() / 2 + 0.5);
     constexpr double demi = 5;
     const QRectF glyphe(centre.x() - demi, centre.y() - demi, 2 * demi, 2 * demi);
     switch (quel) {

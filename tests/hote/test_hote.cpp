@@ -2,6 +2,7 @@
 // virtual clock drives every delay.
 
 #include "hote/appels.h"
+#include "hote/fenetre.h"
 #include "hote/hote.h"
 #include "hote/reglages.h"
 #include "hote/telechargements.h"
@@ -1222,3 +1223,48 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
 }
 
 } // namespace
+
+// Where no window can wait off the screen (Wayland), the covered view stays in the program's
+// window, under its screens: one window only, whatever the page does.
+TEST_F(HoteTest, SansCoulisseLaVueAttendSousLesEcransDansLaFenetre)
+{
+    creer(options());
+    auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
+    fenetre->autoriserCoulisse(false);
+    fenetre->dessinerTitre();
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    auto fenetresVisibles = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->isVisible();
+        return n;
+    };
+    auto dessus = [fenetre] {
+        QWidget *w = fenetre->childAt(fenetre->zoneContenu().center());
+        while (w && w->parentWidget() != fenetre)
+            w = w->parentWidget();
+        return w;
+    };
+    EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
+    EXPECT_EQ(vue->widget()->geometry(), fenetre->zoneContenu()) << "the page sees the real viewport";
+    EXPECT_TRUE(vue->widget()->isVisible()) << "live while it loads";
+    EXPECT_EQ(dessus(), racine);
+    EXPECT_EQ(fenetresVisibles(), 1);
+
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_EQ(dessus(), vue->widget());
+    EXPECT_EQ(fenetresVisibles(), 1);
+
+    fenetre->resize(900, 640);
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_EQ(dessus(), racine);
+    EXPECT_EQ(vue->widget()->geometry(), fenetre->zoneContenu());
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos()) << "a covered page rests here as well";
+    EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
+    EXPECT_EQ(fenetresVisibles(), 1);
+}
