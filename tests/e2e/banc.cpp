@@ -254,7 +254,8 @@ bool Service::inscrire(const QString &nom, const QString &code)
 
 // ----- Programme ----------------------------------------------------------------------------
 
-Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable)
+Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable,
+                     const std::function<void(QProcessEnvironment &)> &ajuster)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // This test process runs offscreen; the program gets our X server.
@@ -268,6 +269,8 @@ Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QSt
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dossiers.execution());
     env.insert(QStringLiteral("HOME"), dossiers.maison());
     env.insert(QStringLiteral("KORVA_TRACE"), QStringLiteral("1"));
+    if (ajuster)
+        ajuster(env);
     processus.setProcessEnvironment(env);
     processus.start(executable.isEmpty() ? QStringLiteral(KORVA_PROGRAMME) : executable,
                     {QStringLiteral("--adresse=") + adresse});

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace e2e {
@@ -89,8 +90,10 @@ private:
 // One run of the program on our display, with KORVA_TRACE=1.
 class Programme {
 public:
-    // `executable` replaces the built program (a copy of it elsewhere, for the missing component).
-    Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable = {});
+    // `executable` replaces the built program (a copy of it elsewhere, for the missing component);
+    // `ajuster` changes its environment last (another display).
+    Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable = {},
+              const std::function<void(QProcessEnvironment &)> &ajuster = {});
     ~Programme();
     Programme(const Programme &) = delete;
     Programme &operator=(const Programme &) = delete;
