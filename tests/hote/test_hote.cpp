@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -694,6 +695,103 @@ TEST_F(HoteTest, LesPreferencesSurviventAuRedemarrage)
     EXPECT_FALSE(fichier.readAll().contains("1234")) << "only the two settings are kept";
 }
 
+// A shop name comes from the server: a megabyte of it once made the file larger than the reader
+// takes, and the next start lost the theme, the zoom, the window and the name itself.
+TEST_F(HoteTest, UnNomDeBoutiqueEnormeNEmporteRienAvecLui)
+{
+    const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
+    QJsonObject fenetre;
+    fenetre.insert(QStringLiteral("x"), 40);
+    fenetre.insert(QStringLiteral("y"), 30);
+    fenetre.insert(QStringLiteral("largeur"), 820);
+    fenetre.insert(QStringLiteral("hauteur"), 610);
+    {
+        hote::Reglages avant(chemin);
+        ASSERT_TRUE(avant.ecrire(QStringLiteral("theme"), QStringLiteral("dark")));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("zoom"), 150));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("fenetre"), fenetre));
+    }
+    creer(options());
+    const QString enorme = QStringLiteral("Chez Awa 🌶 « é »").repeated((1 << 20) / 16);
+    QVariantMap m;
+    m.insert(QStringLiteral("cle"), QStringLiteral("derniereBoutique"));
+    m.insert(QStringLiteral("valeur"), enorme);
+    EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    hote.reset();
+    tourner();
+
+    EXPECT_LT(QFileInfo(chemin).size(), 4096);
+    hote::Reglages apres(chemin);
+    EXPECT_EQ(apres.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+    EXPECT_EQ(apres.valeur(QStringLiteral("zoom")), QJsonValue(150));
+    EXPECT_EQ(apres.valeur(QStringLiteral("fenetre")), fenetre);
+    const QString coupe = enorme.left(hote::longueurBoutiqueMaximale);
+    EXPECT_EQ(apres.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(coupe));
+    creer(options());
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("derniereBoutique")).valeur(), QVariant(coupe));
+}
+
+TEST_F(HoteTest, SeulsLesThemesConnusSontRetenus)
+{
+    creer(options());
+    const auto retenirTheme = [this](const QString &valeur) {
+        QVariantMap m;
+        m.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+        m.insert(QStringLiteral("valeur"), valeur);
+        EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    };
+    const auto theme = [this] { return appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(); };
+    retenirTheme(QStringLiteral("dark"));
+    for (const QString &refuse : {QStringLiteral("Dark"), QStringLiteral("dark "), QStringLiteral("sombre"), QString(),
+                                  QStringLiteral("x").repeated(1 << 20)}) {
+        SCOPED_TRACE(refuse.left(20).toStdString());
+        retenirTheme(refuse);
+        EXPECT_EQ(theme(), QVariant(QStringLiteral("dark")));
+    }
+    retenirTheme(QStringLiteral("light"));
+    EXPECT_EQ(theme(), QVariant(QStringLiteral("light")));
+    hote.reset();
+    tourner();
+    EXPECT_EQ(hote::Reglages(dossier.filePath(QStringLiteral("config/reglages.json"))).lire(QStringLiteral("theme")),
+              std::optional<QString>(QStringLiteral("light")));
+}
+
+TEST(ReglagesTest, CeQuUnReglageVenuDuDehorsPeutDevenir)
+{
+    using std::nullopt;
+    const QString piment = QStringLiteral("🌶");
+    struct Cas {
+        const char *nom;
+        QString cle;
+        QString valeur;
+        std::optional<QString> admise;
+    };
+    const std::vector<Cas> cas = {
+        {"light", QStringLiteral("theme"), QStringLiteral("light"), QStringLiteral("light")},
+        {"dark", QStringLiteral("theme"), QStringLiteral("dark"), QStringLiteral("dark")},
+        {"other case", QStringLiteral("theme"), QStringLiteral("LIGHT"), nullopt},
+        {"empty theme", QStringLiteral("theme"), QString(), nullopt},
+        {"unknown theme", QStringLiteral("theme"), QStringLiteral("auto"), nullopt},
+        {"short name", QStringLiteral("derniereBoutique"), QStringLiteral("Chez Awa"), QStringLiteral("Chez Awa")},
+        {"empty name", QStringLiteral("derniereBoutique"), QString(), QString()},
+        {"exactly the longest", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(200),
+         QStringLiteral("a").repeated(200)},
+        {"one too many", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(201),
+         QStringLiteral("a").repeated(200)},
+        {"pair ending on the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(198) + piment + piment,
+         QStringLiteral("a").repeated(198) + piment},
+        {"pair across the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(199) + piment,
+         QStringLiteral("a").repeated(199)},
+        {"pairs only", QStringLiteral("derniereBoutique"), piment.repeated(150), piment.repeated(100)},
+        {"unknown key", QStringLiteral("codeAcces"), QStringLiteral("1234"), nullopt},
+        {"zoom is the host's own", QStringLiteral("zoom"), QStringLiteral("150"), nullopt},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(hote::valeurAdmise(c.cle, c.valeur), c.admise);
+    }
+}
+
 TEST_F(HoteTest, UnFichierDeReglagesAbimeSeLitVide)
 {
     const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
@@ -767,6 +865,37 @@ TEST(ReglagesTest, UneEcritureLaisseUnFichierQueLaLectureAccepte)
         EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
         EXPECT_EQ(relus.valeur(QStringLiteral("x")), c.autreGarde ? autre : QJsonValue(QJsonValue::Undefined));
     }
+}
+
+// Whatever the reader's limit, a write never leaves a file it refuses: the last good one stays,
+// and the value that could not fit does not block the writes after it.
+TEST(ReglagesTest, UneEcritureQueLaLectureRefuseraitGardeLeFichier)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.json"));
+    const auto octets = [&chemin] {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"theme\":\"dark\",\"derniereBoutique\":\"Chez Awa\",\"notes\":\"" + QByteArray(900 * 1024, 'n') + "\"}");
+    }
+    const QByteArray avant = octets();
+    hote::Reglages reglages(chemin);
+    ASSERT_EQ(reglages.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+
+    EXPECT_FALSE(reglages.ecrire(QStringLiteral("derniereBoutique"), QStringLiteral("b").repeated(200 * 1024)));
+    EXPECT_EQ(octets(), avant) << "the file is kept as it was";
+    EXPECT_EQ(reglages.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+
+    EXPECT_TRUE(reglages.ecrire(QStringLiteral("theme"), QStringLiteral("light")));
+    hote::Reglages relus(chemin);
+    EXPECT_EQ(relus.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+    EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+    EXPECT_EQ(relus.lire(QStringLiteral("notes")), std::optional<QString>(QString(900 * 1024, u'n')));
 }
 
 // --- Downloads: the name a file is saved under
