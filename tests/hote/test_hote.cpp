@@ -966,6 +966,32 @@ TEST(TelechargementTest, UnNomDejaPrisEstNumerote)
     ASSERT_TRUE(QFile::link(dossier.filePath(QStringLiteral("absent")), dossier.filePath(QStringLiteral("recu.pdf"))));
     EXPECT_EQ(libre(QStringLiteral("recu.pdf")), QStringLiteral("recu (1).pdf"));
     EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("a.txt"), {}), dossier.filePath(QStringLiteral("a.txt")));
+
+    // The numbering stops: past "facture (99).pdf" the name is refused.
+    creer(QStringLiteral("facture.pdf"));
+    for (int n = 1; n <= 98; ++n)
+        creer(QStringLiteral("facture (%1).pdf").arg(n));
+    const QString dernier = dossier.filePath(QStringLiteral("facture (99).pdf"));
+    EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}), dernier);
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {dernier}).isEmpty());
+    creer(QStringLiteral("facture (99).pdf"));
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}).isEmpty());
+}
+
+// Only documents open in one click: a downloaded launcher, archive of code or script would run.
+TEST(TelechargementTest, SeulsLesDocumentsSOuvrentDUnClic)
+{
+    for (const char *document : {"pdf", "csv", "xls", "xlsx", "ods", "odt", "doc", "docx", "txt", "png", "jpg", "jpeg",
+                                 "webp", "PDF", "Xlsx", "JPEG"}) {
+        SCOPED_TRACE(document);
+        EXPECT_TRUE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/facture.") + QLatin1String(document)));
+    }
+    for (const char *autre : {"facture.desktop", "outil.jar", "lancer.sh", "setup.exe", "page.html", "image.svg",
+                              "facture.pdf.desktop", "programme.AppImage", "script.py", "archive.zip", "pdf", "facture.",
+                              "facture.pdf/", ""}) {
+        SCOPED_TRACE(autre);
+        EXPECT_FALSE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/") + QLatin1String(autre)));
+    }
 }
 
 // --- Zoom steps
@@ -1326,6 +1352,91 @@ TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
     }
     EXPECT_LE(panneau()->nombre(), 4);
     EXPECT_TRUE(hote->fenetre()->rect().contains(panneau()->geometry()));
+}
+
+TEST_F(PanneauTest, TroisTelechargementsAuPlusALaFois)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    hote::SuiviVue &moteur = vue->suivi;
+    for (quint32 n = 1; n <= 3; ++n)
+        EXPECT_FALSE(moteur.telechargementDemande(n, QStringLiteral("ventes.csv")).isEmpty());
+    // A page asking for more while three run: each one refused, said plainly, and no row piles up.
+    for (quint32 n = 4; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(moteur.telechargementDemande(n, QStringLiteral("autre.csv")).isEmpty());
+        const int derniere = panneau()->nombre() - 1;
+        EXPECT_EQ(panneau()->etat(derniere), Etat::echoue);
+        EXPECT_EQ(panneau()->texte(derniere).replace(QChar(0x00A0), QLatin1Char(' ')),
+                  QStringLiteral("« autre.csv » n’est pas téléchargé : trois téléchargements sont déjà en cours."));
+        EXPECT_FALSE(panneau()->boutonOuvrir(derniere)->isVisible());
+        EXPECT_FALSE(panneau()->boutonDossier(derniere)->isVisible());
+        EXPECT_LE(panneau()->nombre(), 4);
+    }
+    // The engine, told nothing was accepted, may still report it: it changes nothing.
+    moteur.telechargementTermine(4, true, dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_EQ(panneau()->etat(panneau()->nombre() - 1), Etat::echoue);
+
+    // One ends (here, fails): room for one more, and only one.
+    moteur.telechargementTermine(2, false, QString());
+    EXPECT_EQ(moteur.telechargementDemande(10, QStringLiteral("autre.csv")), dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_TRUE(moteur.telechargementDemande(11, QStringLiteral("autre.csv")).isEmpty());
+}
+
+TEST_F(PanneauTest, UnNomPrisTropDeFoisEstRefuse)
+{
+    QDir().mkpath(dossierTelechargements);
+    for (int n = 0; n <= hote::numerotationMaximum; ++n) {
+        QFile f(dossierTelechargements + (n == 0 ? QStringLiteral("/facture.pdf") : QStringLiteral("/facture (%1).pdf").arg(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("facture.pdf")).isEmpty());
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
+              QStringLiteral("« facture.pdf » n’est pas téléchargé : trop de fichiers portent déjà ce nom."));
+    EXPECT_EQ(QDir(dossierTelechargements).count(), 2u + 100u) << "nothing written";
+}
+
+// "Ouvrir" is judged on the file really saved: the engine may have named it otherwise.
+TEST_F(PanneauTest, OuvrirNEstOffertQuAuxDocuments)
+{
+    hote::SuiviVue &moteur = vue->suivi;
+    struct Cas {
+        QString propose;
+        QString enregistre; // the name the engine saved under
+        bool ouvrable;
+    };
+    const std::vector<Cas> cas = {
+        {QStringLiteral("facture.pdf"), QStringLiteral("facture.pdf"), true},
+        {QStringLiteral("VENTES.XLSX"), QStringLiteral("VENTES.XLSX"), true},
+        {QStringLiteral("photo.jpeg"), QStringLiteral("photo.jpeg"), true},
+        {QStringLiteral("facture.desktop"), QStringLiteral("facture.desktop"), false},
+        {QStringLiteral("outil.jar"), QStringLiteral("outil.jar"), false},
+        {QStringLiteral("installer.sh"), QStringLiteral("installer.sh"), false},
+        {QStringLiteral("recu.pdf"), QStringLiteral("recu.pdf.desktop"), false},
+        {QStringLiteral("script"), QStringLiteral("script.txt"), true},
+    };
+    quint32 numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.enregistre.toStdString());
+        ++numero;
+        ASSERT_FALSE(moteur.telechargementDemande(numero, c.propose).isEmpty());
+        const QString chemin = dossierTelechargements + QLatin1Char('/') + c.enregistre;
+        moteur.telechargementTermine(numero, true, chemin);
+        tourner();
+        const int ligne = panneau()->nombre() - 1;
+        ASSERT_EQ(panneau()->chemin(ligne), chemin);
+        EXPECT_EQ(panneau()->boutonOuvrir(ligne)->isVisible(), c.ouvrable);
+        EXPECT_TRUE(panneau()->boutonDossier(ligne)->isVisible());
+        liens.ouverts.clear();
+        // Even pressed from code, the hidden button opens nothing.
+        panneau()->boutonOuvrir(ligne)->click();
+        tourner();
+        EXPECT_EQ(liens.ouverts, c.ouvrable ? QList<QUrl>{QUrl::fromLocalFile(chemin)} : QList<QUrl>{});
+        liens.ouverts.clear();
+        cliquer(panneau()->boutonDossier(ligne));
+        EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl::fromLocalFile(dossierTelechargements)});
+    }
 }
 
 TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
