@@ -472,8 +472,9 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     canal.definirGestionnaireHote(QStringLiteral("retenir"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         const QVariantMap m = argument.toMap();
         const QString cle = m.value(QStringLiteral("cle")).toString();
-        if (cle == QStringLiteral("theme") || cle == QStringLiteral("derniereBoutique"))
-            p->reglages.ecrire(cle, m.value(QStringLiteral("valeur")).toString());
+        // The page and the server reach these values: only what the next start can read is kept.
+        if (const auto valeur = valeurAdmise(cle, m.value(QStringLiteral("valeur")).toString()))
+            p->reglages.ecrire(cle, *valeur);
         co_return QVariant();
     });
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -695,6 +696,103 @@ TEST_F(HoteTest, LesPreferencesSurviventAuRedemarrage)
     EXPECT_FALSE(fichier.readAll().contains("1234")) << "only the two settings are kept";
 }
 
+// A shop name comes from the server: a megabyte of it once made the file larger than the reader
+// takes, and the next start lost the theme, the zoom, the window and the name itself.
+TEST_F(HoteTest, UnNomDeBoutiqueEnormeNEmporteRienAvecLui)
+{
+    const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
+    QJsonObject fenetre;
+    fenetre.insert(QStringLiteral("x"), 40);
+    fenetre.insert(QStringLiteral("y"), 30);
+    fenetre.insert(QStringLiteral("largeur"), 820);
+    fenetre.insert(QStringLiteral("hauteur"), 610);
+    {
+        hote::Reglages avant(chemin);
+        ASSERT_TRUE(avant.ecrire(QStringLiteral("theme"), QStringLiteral("dark")));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("zoom"), 150));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("fenetre"), fenetre));
+    }
+    creer(options());
+    const QString enorme = QStringLiteral("Chez Awa 🌶 « é »").repeated((1 << 20) / 16);
+    QVariantMap m;
+    m.insert(QStringLiteral("cle"), QStringLiteral("derniereBoutique"));
+    m.insert(QStringLiteral("valeur"), enorme);
+    EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    hote.reset();
+    tourner();
+
+    EXPECT_LT(QFileInfo(chemin).size(), 4096);
+    hote::Reglages apres(chemin);
+    EXPECT_EQ(apres.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+    EXPECT_EQ(apres.valeur(QStringLiteral("zoom")), QJsonValue(150));
+    EXPECT_EQ(apres.valeur(QStringLiteral("fenetre")), fenetre);
+    const QString coupe = enorme.left(hote::longueurBoutiqueMaximale);
+    EXPECT_EQ(apres.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(coupe));
+    creer(options());
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("derniereBoutique")).valeur(), QVariant(coupe));
+}
+
+TEST_F(HoteTest, SeulsLesThemesConnusSontRetenus)
+{
+    creer(options());
+    const auto retenirTheme = [this](const QString &valeur) {
+        QVariantMap m;
+        m.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+        m.insert(QStringLiteral("valeur"), valeur);
+        EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    };
+    const auto theme = [this] { return appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(); };
+    retenirTheme(QStringLiteral("dark"));
+    for (const QString &refuse : {QStringLiteral("Dark"), QStringLiteral("dark "), QStringLiteral("sombre"), QString(),
+                                  QStringLiteral("x").repeated(1 << 20)}) {
+        SCOPED_TRACE(refuse.left(20).toStdString());
+        retenirTheme(refuse);
+        EXPECT_EQ(theme(), QVariant(QStringLiteral("dark")));
+    }
+    retenirTheme(QStringLiteral("light"));
+    EXPECT_EQ(theme(), QVariant(QStringLiteral("light")));
+    hote.reset();
+    tourner();
+    EXPECT_EQ(hote::Reglages(dossier.filePath(QStringLiteral("config/reglages.json"))).lire(QStringLiteral("theme")),
+              std::optional<QString>(QStringLiteral("light")));
+}
+
+TEST(ReglagesTest, CeQuUnReglageVenuDuDehorsPeutDevenir)
+{
+    using std::nullopt;
+    const QString piment = QStringLiteral("🌶");
+    struct Cas {
+        const char *nom;
+        QString cle;
+        QString valeur;
+        std::optional<QString> admise;
+    };
+    const std::vector<Cas> cas = {
+        {"light", QStringLiteral("theme"), QStringLiteral("light"), QStringLiteral("light")},
+        {"dark", QStringLiteral("theme"), QStringLiteral("dark"), QStringLiteral("dark")},
+        {"other case", QStringLiteral("theme"), QStringLiteral("LIGHT"), nullopt},
+        {"empty theme", QStringLiteral("theme"), QString(), nullopt},
+        {"unknown theme", QStringLiteral("theme"), QStringLiteral("auto"), nullopt},
+        {"short name", QStringLiteral("derniereBoutique"), QStringLiteral("Chez Awa"), QStringLiteral("Chez Awa")},
+        {"empty name", QStringLiteral("derniereBoutique"), QString(), QString()},
+        {"exactly the longest", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(200),
+         QStringLiteral("a").repeated(200)},
+        {"one too many", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(201),
+         QStringLiteral("a").repeated(200)},
+        {"pair ending on the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(198) + piment + piment,
+         QStringLiteral("a").repeated(198) + piment},
+        {"pair across the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(199) + piment,
+         QStringLiteral("a").repeated(199)},
+        {"pairs only", QStringLiteral("derniereBoutique"), piment.repeated(150), piment.repeated(100)},
+        {"unknown key", QStringLiteral("codeAcces"), QStringLiteral("1234"), nullopt},
+        {"zoom is the host's own", QStringLiteral("zoom"), QStringLiteral("150"), nullopt},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(hote::valeurAdmise(c.cle, c.valeur), c.admise);
+    }
+}
+
 TEST_F(HoteTest, UnFichierDeReglagesAbimeSeLitVide)
 {
     const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
@@ -770,6 +868,37 @@ TEST(ReglagesTest, UneEcritureLaisseUnFichierQueLaLectureAccepte)
     }
 }
 
+// Whatever the reader's limit, a write never leaves a file it refuses: the last good one stays,
+// and the value that could not fit does not block the writes after it.
+TEST(ReglagesTest, UneEcritureQueLaLectureRefuseraitGardeLeFichier)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.json"));
+    const auto octets = [&chemin] {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"theme\":\"dark\",\"derniereBoutique\":\"Chez Awa\",\"notes\":\"" + QByteArray(900 * 1024, 'n') + "\"}");
+    }
+    const QByteArray avant = octets();
+    hote::Reglages reglages(chemin);
+    ASSERT_EQ(reglages.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+
+    EXPECT_FALSE(reglages.ecrire(QStringLiteral("derniereBoutique"), QStringLiteral("b").repeated(200 * 1024)));
+    EXPECT_EQ(octets(), avant) << "the file is kept as it was";
+    EXPECT_EQ(reglages.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+
+    EXPECT_TRUE(reglages.ecrire(QStringLiteral("theme"), QStringLiteral("light")));
+    hote::Reglages relus(chemin);
+    EXPECT_EQ(relus.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+    EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+    EXPECT_EQ(relus.lire(QStringLiteral("notes")), std::optional<QString>(QString(900 * 1024, u'n')));
+}
+
 // --- Downloads: the name a file is saved under
 
 TEST(TelechargementTest, UnNomProposeDevientUnNomDeFichierSur)
@@ -838,6 +967,32 @@ TEST(TelechargementTest, UnNomDejaPrisEstNumerote)
     ASSERT_TRUE(QFile::link(dossier.filePath(QStringLiteral("absent")), dossier.filePath(QStringLiteral("recu.pdf"))));
     EXPECT_EQ(libre(QStringLiteral("recu.pdf")), QStringLiteral("recu (1).pdf"));
     EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("a.txt"), {}), dossier.filePath(QStringLiteral("a.txt")));
+
+    // The numbering stops: past "facture (99).pdf" the name is refused.
+    creer(QStringLiteral("facture.pdf"));
+    for (int n = 1; n <= 98; ++n)
+        creer(QStringLiteral("facture (%1).pdf").arg(n));
+    const QString dernier = dossier.filePath(QStringLiteral("facture (99).pdf"));
+    EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}), dernier);
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {dernier}).isEmpty());
+    creer(QStringLiteral("facture (99).pdf"));
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}).isEmpty());
+}
+
+// Only documents open in one click: a downloaded launcher, archive of code or script would run.
+TEST(TelechargementTest, SeulsLesDocumentsSOuvrentDUnClic)
+{
+    for (const char *document : {"pdf", "csv", "xls", "xlsx", "ods", "odt", "doc", "docx", "txt", "png", "jpg", "jpeg",
+                                 "webp", "PDF", "Xlsx", "JPEG"}) {
+        SCOPED_TRACE(document);
+        EXPECT_TRUE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/facture.") + QLatin1String(document)));
+    }
+    for (const char *autre : {"facture.desktop", "outil.jar", "lancer.sh", "setup.exe", "page.html", "image.svg",
+                              "facture.pdf.desktop", "programme.AppImage", "script.py", "archive.zip", "pdf", "facture.",
+                              "facture.pdf/", ""}) {
+        SCOPED_TRACE(autre);
+        EXPECT_FALSE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/") + QLatin1String(autre)));
+    }
 }
 
 // --- Zoom steps
@@ -1198,6 +1353,91 @@ TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
     }
     EXPECT_LE(panneau()->nombre(), 4);
     EXPECT_TRUE(hote->fenetre()->rect().contains(panneau()->geometry()));
+}
+
+TEST_F(PanneauTest, TroisTelechargementsAuPlusALaFois)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    hote::SuiviVue &moteur = vue->suivi;
+    for (quint32 n = 1; n <= 3; ++n)
+        EXPECT_FALSE(moteur.telechargementDemande(n, QStringLiteral("ventes.csv")).isEmpty());
+    // A page asking for more while three run: each one refused, said plainly, and no row piles up.
+    for (quint32 n = 4; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(moteur.telechargementDemande(n, QStringLiteral("autre.csv")).isEmpty());
+        const int derniere = panneau()->nombre() - 1;
+        EXPECT_EQ(panneau()->etat(derniere), Etat::echoue);
+        EXPECT_EQ(panneau()->texte(derniere).replace(QChar(0x00A0), QLatin1Char(' ')),
+                  QStringLiteral("« autre.csv » n’est pas téléchargé : trois téléchargements sont déjà en cours."));
+        EXPECT_FALSE(panneau()->boutonOuvrir(derniere)->isVisible());
+        EXPECT_FALSE(panneau()->boutonDossier(derniere)->isVisible());
+        EXPECT_LE(panneau()->nombre(), 4);
+    }
+    // The engine, told nothing was accepted, may still report it: it changes nothing.
+    moteur.telechargementTermine(4, true, dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_EQ(panneau()->etat(panneau()->nombre() - 1), Etat::echoue);
+
+    // One ends (here, fails): room for one more, and only one.
+    moteur.telechargementTermine(2, false, QString());
+    EXPECT_EQ(moteur.telechargementDemande(10, QStringLiteral("autre.csv")), dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_TRUE(moteur.telechargementDemande(11, QStringLiteral("autre.csv")).isEmpty());
+}
+
+TEST_F(PanneauTest, UnNomPrisTropDeFoisEstRefuse)
+{
+    QDir().mkpath(dossierTelechargements);
+    for (int n = 0; n <= hote::numerotationMaximum; ++n) {
+        QFile f(dossierTelechargements + (n == 0 ? QStringLiteral("/facture.pdf") : QStringLiteral("/facture (%1).pdf").arg(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("facture.pdf")).isEmpty());
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
+              QStringLiteral("« facture.pdf » n’est pas téléchargé : trop de fichiers portent déjà ce nom."));
+    EXPECT_EQ(QDir(dossierTelechargements).count(), 2u + 100u) << "nothing written";
+}
+
+// "Ouvrir" is judged on the file really saved: the engine may have named it otherwise.
+TEST_F(PanneauTest, OuvrirNEstOffertQuAuxDocuments)
+{
+    hote::SuiviVue &moteur = vue->suivi;
+    struct Cas {
+        QString propose;
+        QString enregistre; // the name the engine saved under
+        bool ouvrable;
+    };
+    const std::vector<Cas> cas = {
+        {QStringLiteral("facture.pdf"), QStringLiteral("facture.pdf"), true},
+        {QStringLiteral("VENTES.XLSX"), QStringLiteral("VENTES.XLSX"), true},
+        {QStringLiteral("photo.jpeg"), QStringLiteral("photo.jpeg"), true},
+        {QStringLiteral("facture.desktop"), QStringLiteral("facture.desktop"), false},
+        {QStringLiteral("outil.jar"), QStringLiteral("outil.jar"), false},
+        {QStringLiteral("installer.sh"), QStringLiteral("installer.sh"), false},
+        {QStringLiteral("recu.pdf"), QStringLiteral("recu.pdf.desktop"), false},
+        {QStringLiteral("script"), QStringLiteral("script.txt"), true},
+    };
+    quint32 numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.enregistre.toStdString());
+        ++numero;
+        ASSERT_FALSE(moteur.telechargementDemande(numero, c.propose).isEmpty());
+        const QString chemin = dossierTelechargements + QLatin1Char('/') + c.enregistre;
+        moteur.telechargementTermine(numero, true, chemin);
+        tourner();
+        const int ligne = panneau()->nombre() - 1;
+        ASSERT_EQ(panneau()->chemin(ligne), chemin);
+        EXPECT_EQ(panneau()->boutonOuvrir(ligne)->isVisible(), c.ouvrable);
+        EXPECT_TRUE(panneau()->boutonDossier(ligne)->isVisible());
+        liens.ouverts.clear();
+        // Even pressed from code, the hidden button opens nothing.
+        panneau()->boutonOuvrir(ligne)->click();
+        tourner();
+        EXPECT_EQ(liens.ouverts, c.ouvrable ? QList<QUrl>{QUrl::fromLocalFile(chemin)} : QList<QUrl>{});
+        liens.ouverts.clear();
+        cliquer(panneau()->boutonDossier(ligne));
+        EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl::fromLocalFile(dossierTelechargements)});
+    }
 }
 
 TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
