@@ -85,6 +85,8 @@ private:
     void construireEcran();
     void construireOuverture();
     void montrerMessage(const QString &texte);
+    // Runs the window sync once the frame now being painted is out.
+    void noterPremiereImage();
     QWidget *creerEcran(Ecran e);
     void actualiserEcran(Ecran e);
     bool estDescendant(QObject *objet) const;

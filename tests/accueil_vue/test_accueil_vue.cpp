@@ -1,5 +1,6 @@
 #include "plateforme/horloge_virtuelle.h"
 #include "src/accueil_vue.h"
+#include "src/application.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -52,7 +53,8 @@ struct Banc : ::testing::Test {
         accueil->show();
         vivre(0);
     }
-    // Moves virtual time and lets the widget rebuild at its next turn.
+    // Moves virtual time and lets the widget rebuild at its next turn, and what that turn sent
+    // reach the host.
     void vivre(qint64 millisecondes)
     {
         const qint64 pas = 20;
@@ -62,6 +64,7 @@ struct Banc : ::testing::Test {
         }
         horloge.executerEnAttente();
         QCoreApplication::processEvents();
+        horloge.executerEnAttente();
     }
     void pret(const QString &phase)
     {
@@ -72,6 +75,28 @@ struct Banc : ::testing::Test {
 };
 
 } // namespace
+
+// The host colours the title bar from the remembered theme before the window shows; on a first run
+// that is dark over a light opening screen, so ours must follow the first frame at once, even
+// though the opaque opening overlay covers the whole home.
+TEST_F(Banc, laCouleurDuTitrePartDesLaPremiereImage)
+{
+    ApplicationKorvaLune fenetre(canal);
+    fenetre.resize(1000, 700);
+    vivre(0);
+    EXPECT_TRUE(hote.appelsDe("couleurTitre").empty()); // nothing drawn yet
+
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    vivre(0);
+    const auto couleurs = hote.appelsDe("couleurTitre");
+    ASSERT_EQ(couleurs.size(), 1u);
+    EXPECT_EQ(QRgb(couleurs[0].argument.toLongLong()), paletteClaire.fond);
+    // Before any update step: no timer has fired and the page has said nothing.
+    EXPECT_EQ(horloge.maintenant(), 0);
+    EXPECT_FALSE(fenetre.accueil()->etat().introTerminee);
+    EXPECT_NE(fenetre.accueil()->voileOuverture(), nullptr);
+}
 
 TEST_F(Banc, pendantLOuvertureSeulsLeFondEtLeVoile)
 {
