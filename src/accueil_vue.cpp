@@ -1,5 +1,6 @@
 #include "src/accueil_vue.h"
 
+#include "plateforme/courbes.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -319,7 +320,9 @@ void Accueil::construireOuverture()
         animationOuverture->setDuration(dureeFonduMs);
         animationOuverture->setStartValue(1.0);
         animationOuverture->setEndValue(0.0);
-        animationOuverture->setEasingCurve(QEasingCurve::OutCubic);
+        QEasingCurve courbe;
+        courbe.setCustomType(plateforme::courbes::easeOut);
+        animationOuverture->setEasingCurve(courbe);
         QPointer<Voile> voile = voileFondu;
         connect(animationOuverture, &QVariantAnimation::valueChanged, voileFondu, [voile](const QVariant &v) {
             if (voile)

@@ -63,6 +63,8 @@ public:
     QWidget *ecranCourant() const { return ecran; }
     QString cleCourante() const { return cle; }
     Ouverture *voileOuverture() const { return ouverture; }
+    // The overlay's picture while it fades out, or none.
+    Voile *voileFonduOuverture() const { return voileFondu; }
     bool fonduEnCours() const;
     QLabel *messageFlottant() const { return message; }
 

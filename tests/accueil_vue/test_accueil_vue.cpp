@@ -1,3 +1,4 @@
+#include "plateforme/courbes.h"
 #include "plateforme/horloge_virtuelle.h"
 #include "src/accueil_vue.h"
 #include "src/application.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,57 @@ TEST_F(Banc, pendantLOuvertureSeulsLeFondEtLeVoile)
     EXPECT_NE(qobject_cast<EcranCompte *>(accueil->ecranCourant()), nullptr);
     EXPECT_FALSE(accueil->fonduEnCours());
     EXPECT_EQ(accueil->voileOuverture(), nullptr);
+}
+
+// The overlay stays whole until the update step that starts its fade, then fades along ease-out
+// and is gone 380 ms later.
+TEST_F(Banc, leVoileDOuvertureSEfface)
+{
+    struct Cas {
+        const char *nom;
+        QString phase; // empty: the page never answers
+        qint64 pretMs;
+        qint64 debutFonduMs;
+    };
+    const std::vector<Cas> cas = {
+        {"page prete au compte", "compte", 20, 3000},
+        {"page qui ne repond jamais", "", 0, 25000},
+        {"page prete a 20 ms qui reste en chargement", "chargement", 20, 9000},
+        {"page prete a 2 s qui reste en chargement", "chargement", 2000, 12000},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        accueil.reset();
+        page.clear();
+        creer();
+        const qint64 creation = horloge.maintenant() / 1000;
+        const auto aller = [&](qint64 instantMs) { vivre(creation + instantMs - horloge.maintenant() / 1000); };
+        if (!c.phase.isEmpty()) {
+            aller(c.pretMs - 20);
+            pret(c.phase);
+        }
+        aller(c.debutFonduMs - 20);
+        ASSERT_NE(accueil->voileOuverture(), nullptr);
+        EXPECT_TRUE(accueil->voileOuverture()->isVisible());
+        EXPECT_EQ(accueil->voileFonduOuverture(), nullptr);
+
+        vivre(20);
+        ASSERT_TRUE(accueil->etat().fonduLance);
+        Voile *voile = accueil->voileFonduOuverture();
+        ASSERT_NE(voile, nullptr);
+        EXPECT_FALSE(accueil->voileOuverture()->isVisible());
+        EXPECT_TRUE(voile->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto *animation = voile->findChild<QVariantAnimation *>();
+        ASSERT_NE(animation, nullptr);
+        for (int t : {0, 38, 95, 190, 285, 342, 380}) {
+            animation->setCurrentTime(t);
+            EXPECT_NEAR(voile->opacite(), 1 - plateforme::courbes::easeOut(t / 380.0), 1e-9) << t << " ms";
+        }
+
+        vivre(380);
+        EXPECT_EQ(accueil->voileOuverture(), nullptr);
+        EXPECT_EQ(accueil->voileFonduOuverture(), nullptr);
+    }
 }
 
 TEST_F(Banc, basculerLeThemeNeRemplacePasLEcranCompte)
