@@ -8,7 +8,11 @@
 #include "src/preferences.h"
 #include "tests/support/hote_factice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -27,14 +31,45 @@ QString sonde(const QString &phase, const QString &theme = "dark", const QString
         .arg(phase, theme, choisi);
 }
 
-// A home on the virtual clock, with the fake host answering every probe with `page`.
+// Stands for the web view: a sibling of the home in the same window, as the host stacks them.
+// It notes the keys and buttons it gets.
+class VueWebFactice : public QWidget {
+public:
+    VueWebFactice(QStringList &journal, QWidget *parent) : QWidget(parent), journal(journal)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() != Qt::Key_Alt)
+            journal << QStringLiteral("page: touche ") + QKeySequence(e->keyCombination()).toString();
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        journal << QStringLiteral("page: bouton %1").arg(int(e->button()));
+    }
+
+private:
+    QStringList &journal;
+};
+
+// A home on the virtual clock, in a window beside a stand-in web view, with the fake host
+// answering every probe with `page` and every account request with `reponseCompte`.
 struct Banc : ::testing::Test {
     plateforme::HorlogeVirtuelle horloge;
     plateforme::Canal canal{"korvalune/fenetre", horloge};
     HoteFactice hote{canal};
     QString page; // what the probe sees; empty: nothing yet
+    QString reponseCompte = QStringLiteral(R"({"s":200,"ok":true,"nom":"Awa","error":""})");
+    QStringList vu; // what a scenario saw, in order
+    QWidget fenetre;
+    VueWebFactice *vueWeb = new VueWebFactice(vu, &fenetre);
     std::unique_ptr<Accueil> accueil;
     int fermetures = 0;
+    qint64 creation = 0;     // ms on the virtual clock
+    std::size_t appelsVus = 0; // host calls already looked at by voir()
 
     void SetUp() override
     {
@@ -42,18 +77,109 @@ struct Banc : ::testing::Test {
         hote.scripter("executer", [this](const QVariant &script) {
             if (script.toString().contains("elementFromPoint"))
                 return HoteFactice::Reponse::de(page.isEmpty() ? QVariant() : QVariant(page));
+            if (script.toString().contains("XMLHttpRequest"))
+                return HoteFactice::Reponse::de(reponseCompte);
             return HoteFactice::Reponse::de(QStringLiteral("1"));
         });
     }
-    void TearDown() override { Preferences::reinitialiser(); }
+    void TearDown() override
+    {
+        accueil.reset();
+        Preferences::reinitialiser();
+    }
 
     void creer()
     {
-        accueil = std::make_unique<Accueil>(canal);
-        accueil->quitter = [this] { ++fermetures; };
-        accueil->resize(1000, 700);
+        accueil = std::make_unique<Accueil>(canal, &fenetre);
+        accueil->quitter = [this] {
+            ++fermetures;
+            vu << QStringLiteral("fermeture");
+        };
+        fenetre.resize(1000, 700);
+        vueWeb->setGeometry(0, 0, 1000, 700);
+        accueil->setGeometry(0, 0, 1000, 700);
+        fenetre.show();
         accueil->show();
+        creation = horloge.maintenant() / 1000;
+        appelsVus = hote.appels().size();
         vivre(0);
+    }
+    // The home afresh, for the next case of a table.
+    void recreer()
+    {
+        accueil.reset();
+        page.clear();
+        vu.clear();
+        fermetures = 0;
+        vueWeb->lower();
+        creer();
+    }
+    // Moves the clock to `instantMs` since the home was created.
+    void aller(qint64 instantMs) { vivre(creation + instantMs - horloge.maintenant() / 1000); }
+    // An "etat" event from the host, at the present instant.
+    void etat(const QString &evenement)
+    {
+        hote.signaler(evenement);
+        vivre(0);
+    }
+    // Notes the requests the screens' actions sent to the host since the last look, then what
+    // the home shows now, with the inputs it handed to it.
+    void voir()
+    {
+        const auto &appels = hote.appels();
+        for (; appelsVus < appels.size(); ++appelsVus) {
+            const auto &appel = appels[appelsVus];
+            if (appel.methode == "recharger")
+                vu << QStringLiteral("hote recharger");
+            else if (appel.methode == "ouvrirDehors")
+                vu << QStringLiteral("hote ouvrirDehors ") + appel.argument.toString();
+        }
+        vu << decrire();
+    }
+    QString decrire() const
+    {
+        const auto oui = [](bool b) { return b ? QStringLiteral("oui") : QStringLiteral("non"); };
+        const auto statut = [](const Ouverture &o) {
+            const auto &lignes = o.state().lignesStatut();
+            return lignes.empty() ? QString() : lignes.back().texte;
+        };
+        QWidget *ecran = accueil->ecranCourant();
+        QString ligne;
+        if (accueil->voileFonduOuverture()) {
+            ligne = QStringLiteral("fondu de l'ouverture");
+        } else if (const Ouverture *o = accueil->voileOuverture()) {
+            ligne = QStringLiteral("ouverture attente=%1 \"%2\"").arg(oui(o->state().enAttente()), statut(*o));
+        } else if (auto *h = qobject_cast<EcranHorsLigne *>(ecran)) {
+            const auto &e = h->cadre()->entrees();
+            ligne = QStringLiteral("horsLigne %1 \"%2\"").arg(e.libelleBouton.value_or("roue"), e.note.value_or(""));
+        } else if (auto *a = qobject_cast<EcranComposantAbsent *>(ecran)) {
+            const auto &e = a->cadre()->entrees();
+            ligne = QStringLiteral("composantAbsent ") + e.libelleBouton.value_or("roue")
+                    + (e.note ? " \"" + *e.note + "\"" : QString());
+        } else if (auto *b = qobject_cast<Ouverture *>(ecran)) {
+            ligne = QStringLiteral("ouvertureBoutique intro=%1 attente=%2 \"%3\"")
+                        .arg(b->temps() == 1 ? "finie" : "en cours", oui(b->state().enAttente()), statut(*b));
+        } else if (qobject_cast<EcranCompte *>(ecran)) {
+            ligne = QStringLiteral("compte");
+        } else {
+            ligne = QStringLiteral("aucun ecran");
+        }
+        if (accueil->messageFlottant()->isVisible())
+            ligne += QStringLiteral(" + message de retour");
+        return ligne;
+    }
+    // Presses the notice's button.
+    void cliquerBouton()
+    {
+        auto *bouton = accueil->ecranCourant()->findChild<QAbstractButton *>(QStringLiteral("bouton"));
+        ASSERT_NE(bouton, nullptr);
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        vivre(0);
+    }
+    QWidget *dansLEcran(const char *nom) const
+    {
+        return accueil->ecranCourant() ? accueil->ecranCourant()->findChild<QWidget *>(QString::fromLatin1(nom))
+                                       : nullptr;
     }
     // Moves virtual time and lets the widget rebuild at its next turn, and what that turn sent
     // reach the host.
@@ -136,11 +262,7 @@ TEST_F(Banc, leVoileDOuvertureSEfface)
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
-        accueil.reset();
-        page.clear();
-        creer();
-        const qint64 creation = horloge.maintenant() / 1000;
-        const auto aller = [&](qint64 instantMs) { vivre(creation + instantMs - horloge.maintenant() / 1000); };
+        recreer();
         if (!c.phase.isEmpty()) {
             aller(c.pretMs - 20);
             pret(c.phase);
@@ -166,6 +288,85 @@ TEST_F(Banc, leVoileDOuvertureSEfface)
         vivre(380);
         EXPECT_EQ(accueil->voileOuverture(), nullptr);
         EXPECT_EQ(accueil->voileFonduOuverture(), nullptr);
+    }
+}
+
+// What the home hands its screens, built afresh or updated in place: the opening screen's waiting
+// flag and slow-connection line, the offline notice's reload and slow-page flags and its retry,
+// the missing-component notice's install action.
+TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
+{
+    const QString ouverture = QStringLiteral("ouverture attente=non \"\"");
+    const QString attente = QStringLiteral("ouverture attente=oui \"Ouverture de votre boutique…\"");
+    const QString lente = QStringLiteral("ouverture attente=oui \"Connexion lente… on continue d’essayer\"");
+    const QString horsLigne =
+        QStringLiteral("horsLigne Réessayer \"Nouvel essai automatique toutes les quelques secondes\"");
+    const QString pageLente = QStringLiteral("horsLigne Réessayer \"La page continue de se charger…\"");
+    const QString nouvelEssai = QStringLiteral("horsLigne roue \"Nouvel essai…\"");
+    const QString installer = QStringLiteral("hote ouvrirDehors ") + adresseInstallationComposant();
+    struct Cas {
+        const char *nom;
+        std::function<void(Banc &)> scenario;
+        QStringList attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"une page qui ne repond jamais",
+         [](Banc &b) {
+             for (qint64 instant : {2000, 3000, 9000, 25400}) {
+                 b.aller(instant);
+                 b.voir();
+             }
+             b.cliquerBouton();
+             b.voir();
+         },
+         {ouverture, attente, lente, pageLente, "hote recharger", nouvelEssai}},
+        {"une page prete a 5 s qui reste en chargement",
+         [](Banc &b) {
+             b.aller(4980);
+             b.pret("chargement");
+             b.aller(9000);
+             b.voir();
+         },
+         {attente}},
+        {"un echec reseau a 1 s, puis les nouveaux essais",
+         [](Banc &b) {
+             b.aller(1000);
+             b.etat("horsLigne");
+             b.aller(2000);
+             b.voir();
+             b.aller(3400);
+             b.voir();
+             b.aller(7000); // the automatic retry
+             b.voir();
+             b.etat("horsLigne");
+             b.voir();
+             b.cliquerBouton();
+             b.voir();
+             b.aller(25000); // the reload is given up as slow
+             b.voir();
+             b.cliquerBouton();
+             b.voir();
+         },
+         {ouverture, horsLigne, "hote recharger", nouvelEssai, horsLigne, "hote recharger", nouvelEssai, pageLente,
+          "hote recharger", nouvelEssai}},
+        {"le composant manque",
+         [](Banc &b) {
+             b.aller(500);
+             b.etat("composantAbsent");
+             b.aller(3400);
+             b.voir();
+             b.cliquerBouton();
+             b.aller(9000); // a rebuild hands the notice its action anew
+             b.cliquerBouton();
+             b.voir();
+         },
+         {"composantAbsent Installer WebView2", installer, installer, "composantAbsent Installer WebView2"}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        recreer();
+        c.scenario(*this);
+        EXPECT_EQ(vu, c.attendu);
     }
 }
 
