@@ -370,6 +370,104 @@ TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
     }
 }
 
+// Input as the user gives it: only the Back button and the back keys on our own screens count as
+// Back, never another button and never what goes to the page beside the home; a form sent from the
+// keyboard opens the shop-opening screen with its fixed inputs.
+TEST_F(Banc, lesEntreesDeLUtilisateur)
+{
+    const QString ouverture = QStringLiteral("ouverture attente=non \"\"");
+    const QString ouvertureBoutique =
+        QStringLiteral("ouvertureBoutique intro=finie attente=oui \"Ouverture de votre boutique…\"");
+    // Twice, 500 ms apart: a second Back within 2 s closes the program.
+    const auto deuxFois = [](Banc &b, const std::function<void()> &geste) {
+        geste();
+        b.vivre(500);
+        geste();
+        b.vivre(0);
+    };
+    const auto bouton = [deuxFois](Qt::MouseButton bouton, std::function<QWidget *(Banc &)> cible) {
+        return [=](Banc &b) {
+            QWidget *w = cible(b);
+            deuxFois(b, [&] { QTest::mouseClick(w, bouton); });
+            b.voir();
+        };
+    };
+    // Each back key once, 500 ms apart.
+    const auto touches = [](std::function<QWidget *(Banc &)> cible) {
+        return [=](Banc &b) {
+            QWidget *w = cible(b);
+            QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+            b.vivre(500);
+            QTest::keyClick(w, Qt::Key_Back);
+            b.vivre(0);
+            b.voir();
+        };
+    };
+    const auto surLOuverture = [](Banc &b) -> QWidget * { return b.accueil.get(); };
+    const auto surLeCompte = [](Banc &b) -> QWidget * {
+        b.pret("compte");
+        b.aller(3400);
+        return b.accueil->ecranCourant();
+    };
+    const auto dansLeCode = [surLeCompte](Banc &b) -> QWidget * {
+        surLeCompte(b);
+        return b.dansLEcran("code");
+    };
+    // Over the shop the host raises the web view and gives it the keys.
+    const auto surLaPage = [](Banc &b) -> QWidget * {
+        b.pret("boutique");
+        b.aller(3400);
+        b.vueWeb->raise();
+        b.vueWeb->setFocus();
+        return b.vueWeb;
+    };
+    const QString alt = QKeySequence(Qt::AltModifier | Qt::Key_Left).toString();
+    const QString retour = QKeySequence(Qt::Key_Back).toString();
+    const QString boutonRetour = QStringLiteral("page: bouton %1").arg(int(Qt::BackButton));
+    struct Cas {
+        const char *nom;
+        std::function<void(Banc &)> scenario;
+        QStringList attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"bouton Retour de la souris sur l'ouverture", bouton(Qt::BackButton, surLOuverture),
+         {"fermeture", ouverture + " + message de retour"}},
+        {"clic gauche sur l'ouverture", bouton(Qt::LeftButton, surLOuverture), {ouverture}},
+        {"clic droit sur l'ouverture", bouton(Qt::RightButton, surLOuverture), {ouverture}},
+        {"clic du milieu sur l'ouverture", bouton(Qt::MiddleButton, surLOuverture), {ouverture}},
+        {"bouton Suivant sur l'ouverture", bouton(Qt::ForwardButton, surLOuverture), {ouverture}},
+        {"bouton Retour de la souris sur le compte", bouton(Qt::BackButton, surLeCompte),
+         {"fermeture", "compte + message de retour"}},
+        {"clic gauche sur le compte", bouton(Qt::LeftButton, surLeCompte), {"compte"}},
+        {"clic gauche dans le champ du code", bouton(Qt::LeftButton, dansLeCode), {"compte"}},
+        {"touches de retour dans le champ du code", touches(dansLeCode), {"fermeture", "compte + message de retour"}},
+        {"touches de retour sur la page de la boutique", touches(surLaPage),
+         {"page: touche " + alt, "page: touche " + retour, "aucun ecran"}},
+        {"bouton Retour de la souris sur la page de la boutique", bouton(Qt::BackButton, surLaPage),
+         {boutonRetour, boutonRetour, "aucun ecran"}},
+        {"formulaire envoye au clavier",
+         [](Banc &b) {
+             b.pret("compte");
+             b.aller(3400);
+             QTest::keyClicks(b.dansLEcran("nom"), "Awa");
+             QTest::keyClicks(b.dansLEcran("tel"), "0700000000");
+             QTest::keyClicks(b.dansLEcran("code"), "1234");
+             QTest::keyClick(b.dansLEcran("code"), Qt::Key_Return);
+             b.vivre(20);
+             b.voir();
+             b.aller(9000); // a rebuild hands the screen its inputs anew
+             b.voir();
+         },
+         {ouvertureBoutique, ouvertureBoutique}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        recreer();
+        c.scenario(*this);
+        EXPECT_EQ(vu, c.attendu);
+    }
+}
+
 TEST_F(Banc, basculerLeThemeNeRemplacePasLEcranCompte)
 {
     creer();
