@@ -37,14 +37,19 @@ IssueChargement issueDe(const QWebEngineLoadingInfo &info)
     }
     // Decided from the status and its domain, never from the error text.
     switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-        // The server answered: only a 5xx (a proxy or service that is down) is worth a retry.
-        return info.errorCode() >= 500 ? IssueChargement::echecReseau : IssueChargement::echecAutre;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain: {
+        // The server answered. 404, 408, 429 and 5xx say it is not serving its page now (a
+        // deployment, a proxy, a service that is down): worth a retry. Any other 4xx is a page of
+        // its own, for the program's probe to read.
+        const int statut = info.errorCode();
+        const bool indisponible = statut < 400 || statut >= 500 || statut == 404 || statut == 408 || statut == 429;
+        return indisponible ? IssueChargement::indisponible : IssueChargement::pageDuService;
+    }
     case QWebEngineLoadingInfo::InternalErrorDomain:
-        // net::ERR_ABORTED: the navigation was replaced by another one.
-        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::echecReseau;
+        // net::ERR_ABORTED: refused in acceptNavigationRequest, turned into a download, or stopped.
+        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::indisponible;
     default:
-        return IssueChargement::echecReseau;
+        return IssueChargement::indisponible;
     }
 }
 
