@@ -1,6 +1,7 @@
 // The web view component: the only code that links Qt WebEngine. The host loads it after the
 // window's first frame, so the program's start never waits for the engine.
 
+#include "hote/langues.h"
 #include "hote/vue_web.h"
 
 #include <QDir>
@@ -53,6 +54,16 @@ IssueChargement issueDe(const QWebEngineLoadingInfo &info)
     }
 }
 
+// The engine reads its own language (navigator.language, number and date formats) from its
+// command line when it starts, for every page renderer it launches; left alone it would take the
+// toolkit's, which the program keeps in English. A language the user set there stays.
+void choisirLangueMoteur(const QString &langue)
+{
+    const QByteArray options = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!options.contains("--lang="))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
+}
+
 class PageKorva : public QWebEnginePage {
 public:
     PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, QObject *parent)
@@ -84,8 +95,12 @@ public:
     VueMoteur(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent)
         : suivi(suivi), depart(parametres.adresse)
     {
+        // The page in the desktop's languages: the engine starts with the first profile.
+        const QStringList langues = hote::languesDuBureau();
+        choisirLangueMoteur(langues.constFirst());
         // A named profile lives on disk; Qt 6's default one is off the record.
         profil = new QWebEngineProfile(QStringLiteral("korvalune"));
+        profil->setHttpAcceptLanguage(langues.join(QLatin1Char(',')));
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);

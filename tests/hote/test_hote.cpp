@@ -3,6 +3,7 @@
 
 #include "hote/appels.h"
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/reglages.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
@@ -752,6 +753,31 @@ TEST(OrigineTest, MemeSchemaHoteEtPort)
     }
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("https://a.fr/x")), QUrl(QStringLiteral("https://A.fr:443/"))));
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("http://a.fr:80/x")), QUrl(QStringLiteral("http://a.fr/"))));
+}
+
+TEST(LanguesTest, LesLanguesDuBureauDitesCommeParUnNavigateur)
+{
+    struct Cas {
+        const char *bureau; // QLocale::system().uiLanguages(), as Qt 6.4 gives them
+        const char *attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"fr-FR,fr-Latn-FR,fr", "fr-FR,fr"},             // LANG=fr_FR.UTF-8
+        {"en-US,en-Latn-US,en", "en-US,en"},             // LANG=en_US.UTF-8
+        {"fr-CA,fr-Latn-CA", "fr-CA,fr"},                // no bare language from Qt
+        {"zh-TW,zh-Hant-TW", "zh-TW,zh"},
+        {"fr,fr-Latn-FR,fr-FR,en,en-Latn-US,en-US", "fr,fr-FR,en,en-US"}, // LANGUAGE=fr:en
+        {"sr-Cyrl-RS", "sr-Cyrl-RS,sr"},                 // a script that is the only spelling stays
+        {"de_DE", "de-DE,de"},
+        {"C", "en-US,en"},                               // LANG=C names no language
+        {"", "en-US,en"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.bureau);
+        const QString bureau = QString::fromLatin1(c.bureau);
+        EXPECT_EQ(hote::languesDuBureau(bureau.isEmpty() ? QStringList() : bureau.split(QLatin1Char(','))).join(QLatin1Char(',')),
+                  QString::fromLatin1(c.attendu));
+    }
 }
 
 TEST_F(HoteTest, CouleurTitreNEchoueJamais)

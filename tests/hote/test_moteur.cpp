@@ -1,6 +1,7 @@
 // The host with the real web engine, loaded from its component, against pages served on loopback.
 
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/telechargements.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
@@ -669,6 +670,31 @@ TEST_F(MoteurTest, UneNavigationDansLaPageNeCoupePasLesScripts)
     EXPECT_EQ(evenements.count(QStringLiteral("pret")), prets) << "no document was loaded";
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/gestion/ventes")));
     EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
+}
+
+// The page speaks the desktop's languages, whatever the toolkit's own locale: in what it reads
+// (navigator.language, navigator.languages), how it writes numbers, and what its requests say.
+TEST_F(MoteurTest, LaPageParleLesLanguesDuBureau)
+{
+    const QStringList langues = hote::languesDuBureau();
+    serveur->page("/langues", "<!doctype html><title>Langues</title>");
+    serveur->page("/langues/requete", "ok");
+    const int avant = serveur->requetes.size();
+    ouvrir(serveur->adresse(QStringLiteral("/langues")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const QVariantMap page = json(executer(QStringLiteral(
+        "(function(){var x = new XMLHttpRequest(); x.open('GET', '/langues/requete', false); x.send();"
+        "return JSON.stringify({langue: navigator.language, langues: navigator.languages,"
+        " format: Intl.NumberFormat().resolvedOptions().locale});})()")));
+    EXPECT_EQ(page.value(QStringLiteral("langue")).toString(), langues.constFirst());
+    EXPECT_EQ(page.value(QStringLiteral("langues")).toStringList(), langues);
+    EXPECT_EQ(page.value(QStringLiteral("format")).toString(), langues.constFirst());
+    QStringList entetes;
+    for (const auto &requete : serveur->requetes.mid(avant))
+        if (requete.chemin.startsWith("/langues"))
+            entetes << QString::fromLatin1(requete.chemin + ' ' + requete.entetes.value("accept-language"));
+    const QString attendu = langues.join(QLatin1Char(','));
+    EXPECT_EQ(entetes, (QStringList{QStringLiteral("/langues ") + attendu, QStringLiteral("/langues/requete ") + attendu}));
 }
 
 // --- Origins, title bar, profile
