@@ -3,9 +3,11 @@
 #include "hote/appels.h"
 #include "hote/composant.h"
 #include "hote/fenetre.h"
+#include "hote/gestes.h"
 #include "hote/mesure.h"
 #include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -97,6 +99,7 @@ struct Hote::Prive final : SuiviVue {
     bool composantAbsent = false;
 
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
+    Gestes gestes{horloge};
     QPointer<PanneauTelechargements> panneau;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
@@ -253,10 +256,19 @@ struct Hote::Prive final : SuiviVue {
         presence.chargement(false);
     }
 
-    void versNavigateur(const QUrl &adresse) override
+    void versDehors(const QUrl &adresse) override
     {
-        if (!fin)
-            ouvrirDansNavigateur(adresse);
+        // A refused scheme uses up no gesture; the rest leaves only as the user's own act.
+        const Sortie sortie = sortieDe(adresse);
+        if (fin || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(adresse))
+            return;
+        QDesktopServices::openUrl(adresse);
+    }
+
+    void gesteUtilisateur() override
+    {
+        if (!fin && presence.siteAffiche())
+            gestes.geste();
     }
 
     void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
@@ -278,7 +290,10 @@ struct Hote::Prive final : SuiviVue {
 
     QString telechargementDemande(quint32 numero, const QString &nomPropose) override
     {
-        return fin ? QString() : panneauTelechargements().commencer(numero, nomPropose);
+        // A page out of sight saves nothing unless the user just asked for it.
+        if (fin || !(presence.siteAffiche() || gestes.gesteRecent()))
+            return QString();
+        return panneauTelechargements().commencer(numero, nomPropose);
     }
 
     void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override
