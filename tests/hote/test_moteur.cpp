@@ -739,6 +739,7 @@ TEST_F(PorteeTest, SeulUnClicOuvreEtUneFoisParSeconde)
     executer(QStringLiteral("setTimeout(function(){window.open('%1');window.fait=1;},0);1").arg(ailleurs("/minuterie")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("window.fait")) == QVariant(QStringLiteral("1")); }, 5000));
     executer(QStringLiteral("setTimeout(function(){document.getElementById('un').click();},0);1"));
+    executer(QStringLiteral("setTimeout(function(){location.href='%1';},0);1").arg(ailleurs("/script")));
     QTest::qWait(300);
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/sorties")));
 
@@ -783,7 +784,7 @@ TEST_F(PorteeTest, UnCadreNeLancePasDeProgrammeEtLeCourrielSuitLeClic)
 }
 
 // A receipt the shop opens in a new window comes up in a window of ours, signed in like the shop,
-// titled with its page's title, and Ctrl+W closes it.
+// titled with its page's title, held on the service's origin, and Ctrl+W or Escape closes it.
 TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
 {
     serveur->route("/caisse", [](const ServeurEssai::Requete &) {
@@ -793,25 +794,39 @@ TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
         r.entetes << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=awa42; Path=/; HttpOnly"));
         return r;
     });
-    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body>Pagne wax × 3</body></html>");
+    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body style=\"margin:0\">"
+                               + lien("aide", ailleurs("/aide")) + "Pagne wax × 3</body></html>");
     ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/caisse"), options()));
 
-    cliquer(centre(QStringLiteral("recu")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return surgissantes(hote->fenetre()).size() == 1; }, 5000));
-    QWidget *recu = surgissantes(hote->fenetre()).value(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recu->windowTitle() == QStringLiteral("Reçu n° 42"); }, 10000));
-    const auto requete = std::find_if(serveur->requetes.cbegin(), serveur->requetes.cend(),
-                                      [](const ServeurEssai::Requete &r) { return r.chemin == "/recu"; });
-    ASSERT_NE(requete, serveur->requetes.cend());
-    EXPECT_TRUE(requete->entetes.value("cookie").contains("session=awa42")) << requete->entetes.value("cookie").toStdString();
-    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/caisse"))) << "the shop stays";
+    for (const QKeySequence &touches : {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(Qt::Key_Escape)}) {
+        SCOPED_TRACE(touches.toString().toStdString());
+        serveur->requetes.clear();
+        cliquer(centre(QStringLiteral("recu")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surgissantes(hote->fenetre()).size() == 1; }, 5000));
+        QWidget *recu = surgissantes(hote->fenetre()).value(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recu->windowTitle() == QStringLiteral("Reçu n° 42"); }, 10000));
+        const auto requete = std::find_if(serveur->requetes.cbegin(), serveur->requetes.cend(),
+                                          [](const ServeurEssai::Requete &r) { return r.chemin == "/recu"; });
+        ASSERT_NE(requete, serveur->requetes.cend());
+        EXPECT_TRUE(requete->entetes.value("cookie").contains("session=awa42")) << requete->entetes.value("cookie").toStdString();
+        EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/caisse"))) << "the shop stays";
 
-    QPointer<QWidget> garde = recu;
-    recu->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
-    QTest::keyClick(recu, Qt::Key_W, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return garde.isNull(); }, 5000));
-    EXPECT_TRUE(ouvreur.lancements().isEmpty());
+        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+        ASSERT_NE(vueRecu, nullptr);
+        QPointer<QWidget> garde = recu;
+        recu->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
+        if (touches == QKeySequence(QStringLiteral("Ctrl+W"))) {
+            // Another origin, clicked in the receipt: the browser, and the receipt stays.
+            QTest::mouseClick(vueRecu->focusProxy() ? vueRecu->focusProxy() : vueRecu, Qt::LeftButton, {}, QPoint(20, 20));
+            ASSERT_TRUE(ouvreur.attendre(1));
+            EXPECT_EQ(ouvreur.lancements(), QStringList{ailleurs("/aide")});
+            QTest::qWait(300);
+            EXPECT_EQ(vueRecu->url().path(), QStringLiteral("/recu"));
+        }
+        QTest::keySequence(recu, touches);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return garde.isNull(); }, 5000));
+    }
 }
 
 // A frame of another origin cannot save a file, even clicked; the shop's own download then can.
