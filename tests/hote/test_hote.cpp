@@ -669,6 +669,29 @@ TEST_F(HoteTest, LaPageNeSortQueParUnGesteDeLUtilisateur)
     EXPECT_TRUE(liens.ouverts.isEmpty());
 }
 
+// A page out of sight saves nothing, unless the user clicked in it just before it was covered.
+TEST_F(HoteTest, UnePageHorsDeVueNeTelechargeRien)
+{
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("Téléchargements"));
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.gesteUtilisateur(); // on our own screens: not a gesture in the page
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv")).isEmpty());
+    EXPECT_EQ(hote->telechargements(), nullptr) << "nothing shown for a refused download";
+
+    appeler(QStringLiteral("afficherSite"), true);
+    vue->suivi.gesteUtilisateur();
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv")).isEmpty());
+    horloge.avancer(secondes(2));
+    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv")).isEmpty());
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(4, QStringLiteral("d.csv")).isEmpty());
+}
+
 // The gesture rule on the clock: an opening within a second of a gesture, at most one a second, the
 // same address twice in a row only once.
 TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
