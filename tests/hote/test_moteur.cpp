@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -784,7 +785,8 @@ TEST_F(PorteeTest, UnCadreNeLancePasDeProgrammeEtLeCourrielSuitLeClic)
 }
 
 // A receipt the shop opens in a new window comes up in a window of ours, signed in like the shop,
-// titled with its page's title, held on the service's origin, and Ctrl+W or Escape closes it.
+// titled with its page's title, held on the service's origin, printable with Ctrl+P, and Ctrl+W or
+// Escape closes it.
 TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
 {
     serveur->route("/caisse", [](const ServeurEssai::Requete &) {
@@ -823,6 +825,15 @@ TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
             EXPECT_EQ(ouvreur.lancements(), QStringList{ailleurs("/aide")});
             QTest::qWait(300);
             EXPECT_EQ(vueRecu->url().path(), QStringLiteral("/recu"));
+        }
+        if (touches == QKeySequence(Qt::Key_Escape)) {
+            // Ctrl+P asks how to print the receipt.
+            QTest::keySequence(recu, QKeySequence(QKeySequence::Print));
+            QPrintDialog *dialogue = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogue = recu->findChild<QPrintDialog *>()) && dialogue->isVisible(); }, 5000));
+            dialogue->reject();
+            recu->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
         }
         QTest::keySequence(recu, touches);
         ASSERT_TRUE(QTest::qWaitFor([&] { return garde.isNull(); }, 5000));
