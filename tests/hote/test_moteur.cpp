@@ -728,12 +728,13 @@ public:
     Ouvreur ouvreur;
 };
 
-// Unprompted, the page opens nothing; a click opens one window in the browser, and ten clicks in a
-// second still one.
+// Unprompted, the page opens nothing; a click or a key press opens one window in the browser, and
+// ten clicks in a second still one.
 TEST_F(PorteeTest, SeulUnClicOuvreEtUneFoisParSeconde)
 {
     serveur->page("/sorties", "<!doctype html><body style=\"margin:0\">" + lien("un", ailleurs("/un"), "target=\"_blank\"")
-                                  + lien("deux", ailleurs("/deux"), "target=\"_blank\"") + "</body>");
+                                  + lien("deux", ailleurs("/deux"), "target=\"_blank\"")
+                                  + lien("trois", ailleurs("/trois"), "target=\"_blank\"") + "</body>");
     ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/sorties"), options()));
 
     // Timers the page runs on its own: a window, a navigation away, a link clicked by script.
@@ -756,6 +757,14 @@ TEST_F(PorteeTest, SeulUnClicOuvreEtUneFoisParSeconde)
     ASSERT_TRUE(ouvreur.attendre(2));
     QTest::qWait(300);
     EXPECT_EQ(ouvreur.lancements(), QStringList({ailleurs("/un"), ailleurs("/deux")}));
+
+    // A key press is a gesture too: Enter on the link that has the focus.
+    QTest::qWait(1100);
+    executer(QStringLiteral("document.getElementById('trois').focus(); 1"));
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    QTest::keyClick(surface, Qt::Key_Return);
+    ASSERT_TRUE(ouvreur.attendre(3));
+    EXPECT_EQ(ouvreur.lancements().value(2), ailleurs("/trois"));
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/sorties")));
     EXPECT_TRUE(surgissantes(hote->fenetre()).isEmpty());
 }
