@@ -6,6 +6,7 @@
 #include "hote/gestes.h"
 #include "hote/hote.h"
 #include "hote/reglages.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -729,6 +730,43 @@ TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
         horloge.avancer(p.avanceUs);
         EXPECT_EQ(gestes.admettre(p.adresse), p.admise);
     }
+}
+
+// Where each scheme goes: frames keep the web and what pages make themselves; mail, phone, text and
+// WhatsApp links go to the desktop; every other scheme stays refused.
+TEST(SchemasTest, ChaqueSchemaASaPlace)
+{
+    using hote::Sortie;
+    struct Cas {
+        const char *adresse;
+        bool dansUnCadre;
+        Sortie sortie;
+    };
+    for (const Cas &c : std::vector<Cas>{{"https://exemple.org/carte", true, Sortie::navigateur},
+                                         {"http://127.0.0.1:8123/gestion", true, Sortie::navigateur},
+                                         {"about:blank", true, Sortie::refusee},
+                                         {"about:srcdoc", true, Sortie::refusee},
+                                         {"data:text/html,<p>x</p>", true, Sortie::refusee},
+                                         {"blob:http://127.0.0.1:8123/0f1e", true, Sortie::refusee},
+                                         {"mailto:awa@exemple.org", false, Sortie::application},
+                                         {"tel:+2250700000000", false, Sortie::application},
+                                         {"sms:+2250700000000", false, Sortie::application},
+                                         {"whatsapp://send?phone=225", false, Sortie::application},
+                                         {"vscode://x", false, Sortie::refusee},
+                                         {"file:///etc/passwd", false, Sortie::refusee},
+                                         {"javascript:alert(1)", false, Sortie::refusee},
+                                         {"ftp://exemple.org/f", false, Sortie::refusee},
+                                         {"filesystem:http://a.b/x", false, Sortie::refusee},
+                                         {"intent://x#Intent;end", false, Sortie::refusee}}) {
+        SCOPED_TRACE(c.adresse);
+        const QUrl adresse(QString::fromLatin1(c.adresse));
+        EXPECT_EQ(hote::chargeableDansUnCadre(adresse), c.dansUnCadre);
+        EXPECT_EQ(hote::sortieDe(adresse), c.sortie);
+    }
+    const QUrl service(QStringLiteral("http://127.0.0.1:8123/gestion"));
+    EXPECT_TRUE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://127.0.0.1:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://localhost:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("data:text/csv,a;b"))), service));
 }
 
 TEST(OrigineTest, MemeSchemaHoteEtPort)
