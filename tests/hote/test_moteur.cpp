@@ -793,6 +793,32 @@ TEST_F(PorteeTest, UnCadreNeLancePasDeProgrammeEtLeCourrielSuitLeClic)
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/contact")));
 }
 
+// What pages put in frames still loads: another origin's page, srcdoc, data: and blob: documents.
+TEST_F(PorteeTest, LesCadresDontLesPagesOntBesoinSeChargent)
+{
+    serveur->page("/carte", "<!doctype html><script>parent.postMessage('web','*')</script>");
+    serveur->page("/cadres", R"K(<!doctype html><body><script>
+        window.recus = [];
+        addEventListener('message', function(e) { recus.push(e.data); });
+        function cadre(attribut, valeur) {
+            var f = document.createElement('iframe'); f.setAttribute(attribut, valeur); document.body.appendChild(f);
+        }
+        var envoi = '<script>parent.postMessage(KIND,"*")<\/script>';
+        cadre('srcdoc', envoi.replace('KIND', '"srcdoc"'));
+        cadre('src', 'data:text/html,' + encodeURIComponent(envoi.replace('KIND', '"data"')));
+        cadre('src', URL.createObjectURL(new Blob([envoi.replace('KIND', '"blob"')], {type: 'text/html'})));
+        cadre('src', 'about:blank');
+        cadre('src', ')K" + ailleurs("/carte").toUtf8() + R"K(');
+        </script></body>)K");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/cadres"), options()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return executer(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
+        10000))
+        << executer(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
+    EXPECT_EQ(executer(QStringLiteral("document.querySelectorAll('iframe')[3].contentDocument.readyState")),
+              QVariant(QStringLiteral("complete")));
+}
+
 // A receipt the shop opens in a new window comes up in a window of ours, signed in like the shop,
 // titled with its page's title, held on the service's origin, printable with Ctrl+P, and Ctrl+W or
 // Escape closes it.
