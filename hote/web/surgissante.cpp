@@ -67,7 +67,8 @@ Surgissantes::~Surgissantes() { fermerTout(); }
 
 void Surgissantes::demander(QWebEngineNewWindowRequest &demande, const QUrl &origine)
 {
-    // Unprompted windows are blocked by the engine already; this one came from the user.
+    // The engine already blocks windows the page opens on its own; when let through, they are
+    // the ones it marks as not the user's.
     if (!demande.isUserInitiated())
         return;
     const QUrl adresse = demande.requestedUrl();
@@ -91,15 +92,6 @@ void Surgissantes::fermerTout()
 {
     for (const QPointer<FenetreSurgissante> &fenetre : std::exchange(fenetres, {}))
         delete fenetre.data();
-}
-
-std::vector<FenetreSurgissante *> Surgissantes::ouvertes() const
-{
-    std::vector<FenetreSurgissante *> resultat;
-    for (const auto &fenetre : fenetres)
-        if (fenetre)
-            resultat.push_back(fenetre);
-    return resultat;
 }
 
 } // namespace portee

@@ -46,7 +46,6 @@ public:
     void demander(QWebEngineNewWindowRequest &demande, const QUrl &origine);
     // Every pop-up goes, before the profile its pages belong to.
     void fermerTout();
-    std::vector<FenetreSurgissante *> ouvertes() const;
 
 private:
     hote::SuiviVue &suivi;
