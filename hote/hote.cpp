@@ -3,9 +3,11 @@
 #include "hote/appels.h"
 #include "hote/composant.h"
 #include "hote/fenetre.h"
+#include "hote/gestes.h"
 #include "hote/mesure.h"
 #include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -103,6 +105,7 @@ struct Hote::Prive final : SuiviVue {
     bool composantAbsent = false;
 
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
+    Gestes gestes{horloge};
     QPointer<PanneauTelechargements> panneau;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
@@ -293,12 +296,21 @@ struct Hote::Prive final : SuiviVue {
         terminerChargement(horsLigne);
     }
 
-    void versNavigateur(const QUrl &adresse) override
+    void versDehors(const QUrl &adresse) override
     {
-        // A load the program asked for is nobody's gesture: where it is sent, for instance by a
-        // redirection to another origin, is not opened (its retries would open it again and again).
-        if (!fin && !(chargementEnCours && issueDue))
-            ouvrirDansNavigateur(adresse);
+        // A refused scheme uses up no gesture; the rest leaves only as the user's own act. Where a
+        // load the program asked for is sent (a redirection elsewhere) is never opened: its
+        // retries would open it again and again.
+        const Sortie sortie = sortieDe(adresse);
+        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(adresse))
+            return;
+        QDesktopServices::openUrl(adresse);
+    }
+
+    void gesteUtilisateur() override
+    {
+        if (!fin && presence.siteAffiche())
+            gestes.geste();
     }
 
     void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
@@ -320,7 +332,10 @@ struct Hote::Prive final : SuiviVue {
 
     QString telechargementDemande(quint32 numero, const QString &nomPropose) override
     {
-        return fin ? QString() : panneauTelechargements().commencer(numero, nomPropose);
+        // A page out of sight saves nothing unless the user just asked for it.
+        if (fin || !(presence.siteAffiche() || gestes.gesteRecent()))
+            return QString();
+        return panneauTelechargements().commencer(numero, nomPropose);
     }
 
     void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override

@@ -32,12 +32,16 @@ public:
     virtual void chargementTermine(IssueChargement issue) = 0;
     // The page's renderer process crashed or was killed.
     virtual void renduInterrompu() = 0;
-    // A main-frame navigation to another origin, or a new window the page asked for.
-    virtual void versNavigateur(const QUrl &adresse) = 0;
+    // An address the page wants outside the program: a main-frame navigation to another origin, a
+    // new window on another origin, or a link of a scheme no frame loads (mailto:, tel:…). The
+    // host decides whether it opens.
+    virtual void versDehors(const QUrl &adresse) = 0;
+    // A click or a key press in one of the page's windows.
+    virtual void gesteUtilisateur() = 0;
     // The value of the script numbered `numero`; may come late, or from inside a page's deletion.
     virtual void resultatScript(quint64 numero, const QVariant &valeur) = 0;
 
-    // A download the page started. The host answers the full path to save it as (a file that does
+    // A download the page started from the service's origin. The host answers the full path to save it as (a file that does
     // not exist yet), or nothing to refuse it.
     virtual QString telechargementDemande(quint32 numero, const QString &nomPropose) = 0;
     // `total` is negative when the server did not say.
@@ -79,7 +83,7 @@ public:
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 2;
+constexpr int versionInterfaceVue = 3;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

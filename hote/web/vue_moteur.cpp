@@ -3,6 +3,8 @@
 
 #include "hote/langues.h"
 #include "hote/vue_web.h"
+#include "hote/web/portee.h"
+#include "hote/web/surgissante.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -78,12 +81,7 @@ protected:
 
     bool acceptNavigationRequest(const QUrl &adresse, NavigationType, bool cadrePrincipal) override
     {
-        // The main frame stays on the service's origin: a foreign page can never bring up the
-        // program's account screen over itself.
-        if (!cadrePrincipal || hote::memeOrigine(adresse, origine))
-            return true;
-        suivi.versNavigateur(adresse);
-        return false;
+        return portee::accepterNavigation(adresse, cadrePrincipal, origine, suivi);
     }
 
 private:
@@ -106,9 +104,12 @@ public:
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
+        // Windows open only from the user's clicks; the engine blocks the page's own.
+        profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil, &QWebEngineProfile::downloadRequested, profil,
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
         vue = new QWebEngineView(parent);
+        guetteur.guetter(vue);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
         nouvellePage();
     }
@@ -117,6 +118,7 @@ public:
     {
         // Pages first (they are the view's children; their scripts get their last, empty answers
         // here), then the profile.
+        surgissantes.fermerTout();
         if (page)
             QObject::disconnect(page, nullptr, nullptr, nullptr);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
@@ -184,6 +186,10 @@ private:
     void telecharger(QWebEngineDownloadRequest *demande)
     {
         const quint32 numero = demande->id();
+        if (!portee::telechargementAdmis(*demande, depart)) {
+            demande->cancel();
+            return;
+        }
         const QString chemin = suivi.telechargementDemande(numero, demande->suggestedFileName());
         if (chemin.isEmpty()) {
             demande->cancel();
@@ -236,7 +242,7 @@ private:
             refus.rejectCertificate();
         });
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
-                         [s](QWebEngineNewWindowRequest &demande) { s->versNavigateur(demande.requestedUrl()); });
+                         [this](QWebEngineNewWindowRequest &demande) { surgissantes.demander(demande, depart); });
         vue->setPage(page);
         page->setZoomFactor(zoom);
         if (ancienne) {
@@ -249,6 +255,11 @@ private:
 
     hote::SuiviVue &suivi;
     QUrl depart;
+    portee::GuetteurGestes guetteur{suivi};
+    portee::Surgissantes surgissantes{suivi, guetteur,
+                                      [this](QObject *parent) -> QWebEnginePage * {
+                                          return new PageKorva(profil, depart, suivi, parent);
+                                      }};
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;

@@ -3,9 +3,11 @@
 
 #include "hote/appels.h"
 #include "hote/fenetre.h"
+#include "hote/gestes.h"
 #include "hote/hote.h"
 #include "hote/langues.h"
 #include "hote/reglages.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -398,7 +400,7 @@ TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
         {"stopped navigation", fin(IssueChargement::arrete), QStringLiteral("horsLigne")},
         {"refused redirection to another origin",
          [ailleurs](HoteTest &t) {
-             t.vue->suivi.versNavigateur(ailleurs);
+             t.vue->suivi.versDehors(ailleurs);
              t.vue->suivi.chargementTermine(IssueChargement::arrete);
          },
          QStringLiteral("horsLigne")},
@@ -488,7 +490,9 @@ TEST_F(HoteTest, UneNavigationDeLaPageQuiNAboutitPasNeDitRien)
         essai::CaptureLiens liens;
         demarrerEtCharger();
         const QUrl ailleurs(QStringLiteral("https://exemple.org/aide"));
-        vue->suivi.versNavigateur(ailleurs);
+        appeler(QStringLiteral("afficherSite"), true); // a link the user clicked in the shown page
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.versDehors(ailleurs);
         vue->suivi.chargementCommence(ailleurs);
         vue->suivi.chargementTermine(c.issue);
         horloge.avancer(secondes(60));
@@ -726,14 +730,152 @@ TEST_F(HoteTest, SeulesLesAdressesWebPartentVersLeNavigateur)
         liens.ouverts.clear();
         EXPECT_TRUE(appeler(QStringLiteral("ouvrirDehors"), c.adresse).fini());
         EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
-        // A page's navigation to another origin or new window follows the same rule.
-        liens.ouverts.clear();
-        vue->suivi.versNavigateur(QUrl(c.adresse));
-        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
     }
     liens.ouverts.clear();
     appeler(QStringLiteral("ouvrirDehors"), QVariantList{QStringLiteral("https://a.b/")});
     EXPECT_TRUE(liens.ouverts.isEmpty());
+}
+
+// What the page asks to open outside: web addresses go to the browser and mail, phone, text and
+// WhatsApp links to the desktop's handler, each only right after the user's gesture in the shown page.
+TEST_F(HoteTest, LaPageNeSortQueParUnGesteDeLUtilisateur)
+{
+    essai::CaptureLiens liens{{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                               QStringLiteral("tel"), QStringLiteral("sms"), QStringLiteral("whatsapp"),
+                               QStringLiteral("file"), QStringLiteral("vscode"), QStringLiteral("ftp")}};
+    demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true);
+    struct Cas {
+        const char *adresse;
+        bool ouverte;
+    };
+    for (const Cas &c : std::vector<Cas>{{"https://exemple.org/aide", true},
+                                         {"http://localhost:8123/gestion", true},
+                                         {"mailto:awa@exemple.org", true},
+                                         {"tel:+2250700000000", true},
+                                         {"sms:+2250700000000", true},
+                                         {"whatsapp://send?phone=2250700000000", true},
+                                         {"mailto:", false},
+                                         {"file:///etc/passwd", false},
+                                         {"vscode://x", false},
+                                         {"ftp://exemple.org/f", false},
+                                         {"javascript:alert(1)", false}}) {
+        SCOPED_TRACE(c.adresse);
+        horloge.avancer(secondes(10));
+        liens.ouverts.clear();
+        vue->suivi.versDehors(QUrl(QString::fromLatin1(c.adresse)));
+        EXPECT_TRUE(liens.ouverts.isEmpty()) << "no gesture, nothing opens";
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.versDehors(QUrl(QString::fromLatin1(c.adresse)));
+        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
+    }
+
+    // A click on our own screens, over the covered page, is no gesture in the page.
+    horloge.avancer(secondes(10));
+    liens.ouverts.clear();
+    appeler(QStringLiteral("afficherSite"), false);
+    vue->suivi.gesteUtilisateur();
+    vue->suivi.versDehors(QUrl(QStringLiteral("https://exemple.org/cache")));
+    EXPECT_TRUE(liens.ouverts.isEmpty());
+}
+
+// A page out of sight saves nothing, unless the user clicked in it just before it was covered.
+TEST_F(HoteTest, UnePageHorsDeVueNeTelechargeRien)
+{
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("Téléchargements"));
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.gesteUtilisateur(); // on our own screens: not a gesture in the page
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv")).isEmpty());
+    EXPECT_EQ(hote->telechargements(), nullptr) << "nothing shown for a refused download";
+
+    appeler(QStringLiteral("afficherSite"), true);
+    vue->suivi.gesteUtilisateur();
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv")).isEmpty());
+    horloge.avancer(secondes(2));
+    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv")).isEmpty());
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(4, QStringLiteral("d.csv")).isEmpty());
+}
+
+// The gesture rule on the clock: an opening within a second of a gesture, at most one a second, the
+// same address twice in a row only once.
+TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::Gestes gestes(horloge);
+    const QUrl a(QStringLiteral("https://exemple.org/a"));
+    const QUrl b(QStringLiteral("https://exemple.org/b"));
+    struct Pas {
+        const char *quoi;
+        bool geste; // made before the time goes by
+        qint64 avanceUs;
+        QUrl adresse;
+        bool admise;
+    };
+    using plateforme::ms;
+    const std::vector<Pas> pas = {
+        {"without a gesture", false, 0, a, false},
+        {"right after a gesture", true, ms(10), a, true},
+        {"a second opening for the same gesture", false, ms(1), b, false},
+        {"a second gesture within the second", true, ms(500), b, false},
+        {"that gesture once the second is over", false, ms(500), b, true},
+        {"a gesture a second old", true, ms(1000), a, true},
+        {"a gesture older than a second", true, ms(1001), b, false},
+        {"the same address again soon after", true, ms(10), a, false},
+        {"another address then", false, 0, b, true},
+        {"the first address again after another", true, ms(1000), a, true},
+        {"five seconds later, no gesture yet", false, secondes(5), a, false},
+        {"the same address five seconds later", true, 0, a, true},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.quoi);
+        if (p.geste)
+            gestes.geste();
+        horloge.avancer(p.avanceUs);
+        EXPECT_EQ(gestes.admettre(p.adresse), p.admise);
+    }
+}
+
+// Where each scheme goes: frames keep the web and what pages make themselves; mail, phone, text and
+// WhatsApp links go to the desktop; every other scheme stays refused.
+TEST(SchemasTest, ChaqueSchemaASaPlace)
+{
+    using hote::Sortie;
+    struct Cas {
+        const char *adresse;
+        bool dansUnCadre;
+        Sortie sortie;
+    };
+    for (const Cas &c : std::vector<Cas>{{"https://exemple.org/carte", true, Sortie::navigateur},
+                                         {"http://127.0.0.1:8123/gestion", true, Sortie::navigateur},
+                                         {"about:blank", true, Sortie::refusee},
+                                         {"about:srcdoc", true, Sortie::refusee},
+                                         {"data:text/html,<p>x</p>", true, Sortie::refusee},
+                                         {"blob:http://127.0.0.1:8123/0f1e", true, Sortie::refusee},
+                                         {"mailto:awa@exemple.org", false, Sortie::application},
+                                         {"tel:+2250700000000", false, Sortie::application},
+                                         {"sms:+2250700000000", false, Sortie::application},
+                                         {"whatsapp://send?phone=225", false, Sortie::application},
+                                         {"vscode://x", false, Sortie::refusee},
+                                         {"file:///etc/passwd", false, Sortie::refusee},
+                                         {"javascript:alert(1)", false, Sortie::refusee},
+                                         {"ftp://exemple.org/f", false, Sortie::refusee},
+                                         {"filesystem:http://a.b/x", false, Sortie::refusee},
+                                         {"intent://x#Intent;end", false, Sortie::refusee}}) {
+        SCOPED_TRACE(c.adresse);
+        const QUrl adresse(QString::fromLatin1(c.adresse));
+        EXPECT_EQ(hote::chargeableDansUnCadre(adresse), c.dansUnCadre);
+        EXPECT_EQ(hote::sortieDe(adresse), c.sortie);
+    }
+    const QUrl service(QStringLiteral("http://127.0.0.1:8123/gestion"));
+    EXPECT_TRUE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://127.0.0.1:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://localhost:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("data:text/csv,a;b"))), service));
 }
 
 TEST(OrigineTest, MemeSchemaHoteEtPort)
@@ -1376,6 +1518,8 @@ public:
         ASSERT_NO_FATAL_FAILURE(montrer());
         demarrer();
         ASSERT_NE(vue, nullptr);
+        // The shop is shown: a page out of sight saves nothing.
+        appeler(QStringLiteral("afficherSite"), true);
         champ->setFocus();
     }
 
@@ -1584,6 +1728,7 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
     creer(o);
     montrer();
     demarrer();
+    appeler(QStringLiteral("afficherSite"), true);
     EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("ventes.csv")).isEmpty());
     ASSERT_TRUE(montre());
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
