@@ -1,5 +1,7 @@
 // Any bytes as the host's settings file: it reads as its values or as empty, and a write after
-// it leaves a whole file that reads back with every other value kept.
+// it leaves a whole file that reads back with every other value kept. The same bytes as a value
+// asked for from outside: only what the bounds admit is written, and never into a file the
+// reader would refuse.
 #include "fuzz/fuzz_commun.h"
 #include "hote/reglages.h"
 
@@ -18,6 +20,12 @@ QString dossierDeTravail()
                                      ? QStringLiteral("/dev/shm/korva-fuzz-XXXXXX")
                                      : QDir::tempPath() + QStringLiteral("/korva-fuzz-XXXXXX"));
     return dossier.path();
+}
+
+QByteArray lireFichier(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -49,19 +57,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         if (trouvable(it.key()))
             EXIGER(lus.valeur(it.key()) == it.value());
 
+    // What any text Qt writes of it reads back as: a text starting with U+FEFF that Qt stored as
+    // UTF-8 comes back without it, whoever writes the file. Values after a write are held to this.
+    const QJsonObject ecrivable =
+        QJsonDocument::fromJson(QJsonDocument(contenu).toJson(QJsonDocument::Compact)).object();
+    const auto texteEcrivable = [&](const QString &cle) {
+        const QJsonValue v = ecrivable.value(cle);
+        return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+
     EXIGER(lus.ecrire(QStringLiteral("theme"), QStringLiteral("dark")));
     hote::Reglages relus(chemin);
     EXIGER(relus.lire(QStringLiteral("theme")) == std::optional<QString>(QStringLiteral("dark")));
-    EXIGER(relus.lire(QStringLiteral("derniereBoutique")) == lus.lire(QStringLiteral("derniereBoutique")));
+    EXIGER(relus.lire(QStringLiteral("derniereBoutique")) == texteEcrivable(QStringLiteral("derniereBoutique")));
     // Nothing else in the file is lost by the write.
-    for (auto it = contenu.begin(); it != contenu.end(); ++it)
-        if (it.key() != QStringLiteral("theme") && trouvable(it.key()))
+    for (auto it = ecrivable.begin(); it != ecrivable.end(); ++it)
+        if (it.key() != QStringLiteral("theme") && ecrivable.contains(it.key()))
             EXIGER(relus.valeur(it.key()) == it.value());
     QFile ecrit(chemin);
     EXIGER(ecrit.open(QIODevice::ReadOnly));
-    QJsonObject avant = contenu, apres = QJsonDocument::fromJson(ecrit.readAll()).object();
+    QJsonObject avant = ecrivable, apres = QJsonDocument::fromJson(ecrit.readAll()).object();
     avant.remove(QStringLiteral("theme"));
     apres.remove(QStringLiteral("theme"));
     EXIGER(QJsonDocument(avant).toJson() == QJsonDocument(apres).toJson());
+
+    const QString texte = texteDe(donnees, taille);
+    const std::optional<QString> theme = hote::valeurAdmise(QStringLiteral("theme"), texte);
+    EXIGER(theme == (texte == QStringLiteral("light") || texte == QStringLiteral("dark") ? std::optional(texte)
+                                                                                        : std::nullopt));
+    const std::optional<QString> nom = hote::valeurAdmise(QStringLiteral("derniereBoutique"), texte);
+    EXIGER(nom && texte.startsWith(*nom) && nom->size() <= hote::longueurBoutiqueMaximale);
+    // Cut at the bound, one unit short only to keep a character whole, never between two halves.
+    const qsizetype n = nom->size();
+    EXIGER(n == std::min(texte.size(), hote::longueurBoutiqueMaximale)
+           || (n == hote::longueurBoutiqueMaximale - 1 && texte.size() > n + 1 && texte.at(n).isHighSurrogate()
+               && texte.at(n + 1).isLowSurrogate()));
+    EXIGER(n == 0 || n == texte.size() || !(texte.at(n - 1).isHighSurrogate() && texte.at(n).isLowSurrogate()));
+    // No other key is written, whatever its name.
+    const QString cle = QString::fromUtf8(octets.left(32));
+    EXIGER(!hote::valeurAdmise(cle, texte) || cle == QStringLiteral("theme") || cle == QStringLiteral("derniereBoutique"));
+
+    const QByteArray fichierAvant = lireFichier(chemin);
+    const std::optional<QString> nomAvant = relus.lire(QStringLiteral("derniereBoutique"));
+    const bool accepte = relus.ecrire(QStringLiteral("derniereBoutique"), *nom);
+    hote::Reglages derniers(chemin);
+    if (accepte) {
+        EXIGER(derniers.lire(QStringLiteral("derniereBoutique")) == nom);
+    } else {
+        // Refused: the file the reader took stays, byte for byte, and so does the value in memory.
+        EXIGER(lireFichier(chemin) == fichierAvant);
+        EXIGER(relus.lire(QStringLiteral("derniereBoutique")) == nomAvant);
+    }
+    // A bounded name always fits beside a file of the sizes fuzzed.
+    EXIGER(accepte || taille > 64 * 1024);
+    EXIGER(derniers.lire(QStringLiteral("theme")) == std::optional<QString>(QStringLiteral("dark")));
     return 0;
 }

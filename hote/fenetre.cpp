@@ -1,5 +1,7 @@
 #include "hote/fenetre.h"
 
+#include "hote/barre_titre.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QExposeEvent>
@@ -18,6 +20,12 @@ FenetreHote::FenetreHote()
     resize(1100, 760);
     // Below this the account card and the notices no longer fit beside their margins.
     setMinimumSize(400, 480);
+    if (!coulisseAutorisee) {
+        // The view will come into this window: composed through GL from its first frame, since
+        // Qt would otherwise make the native window again then, which Wayland shows as the
+        // window vanishing.
+        qputenv("QT_WIDGETS_RHI", "1");
+    }
 }
 
 FenetreHote::~FenetreHote()
@@ -32,7 +40,7 @@ void FenetreHote::poserProgramme(QWidget *nouvelle)
     if (!racine)
         return;
     racine->setParent(this);
-    racine->setGeometry(rect());
+    racine->setGeometry(zoneContenu());
     setMinimumSize(minimumSize().expandedTo(racine->minimumSize()));
     racine->show();
     empiler();
@@ -88,14 +96,22 @@ void FenetreHote::poserVue(QWidget *nouvelle)
     if (!vue)
         return;
     vue->setParent(parentVue());
-    vue->setGeometry(rect());
+    vue->setGeometry(vue->parentWidget() == this ? zoneContenu() : QRect(QPoint(), zoneContenu().size()));
     vue->show();
     empiler();
 }
 
+bool FenetreHote::coulisseSurCettePlateforme()
+{
+    // Only an X11 window manager leaves a window where the program puts it (and the tests'
+    // offscreen platform); a Wayland compositor would show the backstage as a second window.
+    const QString plateforme = QGuiApplication::platformName();
+    return plateforme == QLatin1String("xcb") || plateforme == QLatin1String("offscreen");
+}
+
 QWidget *FenetreHote::parentVue()
 {
-    if (vueDessus)
+    if (vueDessus || !coulisseAutorisee)
         return this;
     if (!coulisse) {
         coulisse = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
@@ -103,10 +119,69 @@ QWidget *FenetreHote::parentVue()
         coulisse->setAttribute(Qt::WA_ShowWithoutActivating);
         coulisse->setAttribute(Qt::WA_QuitOnClose, false); // closing the real window ends the program
         coulisse->setWindowTitle(QStringLiteral("KorvaLune (coulisse)"));
-        coulisse->setGeometry(QRect(QPoint(-32000, -32000), size()));
+        coulisse->setGeometry(QRect(QPoint(-32000, -32000), zoneContenu().size()));
     }
-    coulisse->resize(size());
+    coulisse->resize(zoneContenu().size());
     return coulisse.get();
+}
+
+void FenetreHote::dessinerTitre()
+{
+    if (barre)
+        return;
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    barre = new BarreTitre(this);
+    for (const Qt::Edges bords : {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+                                  Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+                                  Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+        poignees.emplace_back(new PoigneeBord(bords, this));
+    if (racine)
+        racine->setGeometry(zoneContenu());
+    placerBords();
+    empiler();
+}
+
+void FenetreHote::colorerBarre(QRgb couleur)
+{
+    if (barre)
+        barre->colorer(couleur);
+}
+
+BarreTitre *FenetreHote::barreTitre() const { return barre; }
+
+QRect FenetreHote::zoneContenu() const { return barre ? rect().adjusted(0, BarreTitre::hauteur, 0, 0) : rect(); }
+
+void FenetreHote::placerBords()
+{
+    if (!barre)
+        return;
+    barre->setGeometry(0, 0, width(), BarreTitre::hauteur);
+    barre->suivreEtat();
+    // Thin enough to leave the content its clicks, wide enough to catch a pointer.
+    constexpr int e = 5;
+    constexpr int coin = 12;
+    const int w = width(), h = height();
+    const bool libre = !isMaximized() && !isFullScreen();
+    for (const auto &poignee : poignees) {
+        auto *p = static_cast<PoigneeBord *>(poignee.data());
+        if (!p)
+            continue;
+        const Qt::Edges b = p->bords();
+        QRect zone;
+        if (b == Qt::LeftEdge)
+            zone = QRect(0, coin, e, h - 2 * coin);
+        else if (b == Qt::RightEdge)
+            zone = QRect(w - e, coin, e, h - 2 * coin);
+        else if (b == Qt::TopEdge)
+            zone = QRect(coin, 0, w - 2 * coin, e);
+        else if (b == Qt::BottomEdge)
+            zone = QRect(coin, h - e, w - 2 * coin, e);
+        else
+            zone = QRect(b & Qt::LeftEdge ? 0 : w - coin, b & Qt::TopEdge ? 0 : h - coin, coin, coin);
+        p->setGeometry(zone);
+        p->setVisible(libre);
+        p->raise();
+    }
 }
 
 void FenetreHote::poserPanneau(QWidget *nouveau)
@@ -123,15 +198,14 @@ void FenetreHote::placerPanneau()
     if (!panneau)
         return;
     constexpr int marge = 12;
-    const int largeur = std::min(560, width() - 2 * marge);
+    const QRect zone = zoneContenu();
+    const int largeur = std::min(560, zone.width() - 2 * marge);
     const int hauteur = std::min(panneau->heightForWidth(largeur) > 0 ? panneau->heightForWidth(largeur)
                                                                         : panneau->sizeHint().height(),
-                                 height() - 2 * marge);
-    panneau->setGeometry((width() - largeur) / 2, height() - marge - hauteur, largeur, hauteur);
+                                 zone.height() - 2 * marge);
+    panneau->setGeometry(zone.x() + (zone.width() - largeur) / 2, zone.bottom() + 1 - marge - hauteur, largeur, hauteur);
     panneau->raise();
-    for (QWidget *dialogue : std::as_const(dialogues))
-        if (dialogue)
-            dialogue->raise();
+    releverDialogues();
 }
 
 void FenetreHote::poserDialogue(QWidget *dialogue)
@@ -141,10 +215,22 @@ void FenetreHote::poserDialogue(QWidget *dialogue)
     dialogues.removeAll(nullptr);
     dialogues.append(dialogue);
     dialogue->setParent(this);
-    dialogue->setGeometry(rect());
+    // Our title bar stays usable: the window still moves, shrinks and closes.
+    dialogue->setGeometry(zoneContenu());
     dialogue->show();
-    dialogue->raise();
+    releverDialogues();
     dialogue->setFocus(Qt::OtherFocusReason);
+}
+
+void FenetreHote::releverDialogues()
+{
+    for (QWidget *dialogue : std::as_const(dialogues))
+        if (dialogue)
+            dialogue->raise();
+    // The resize edges stay above all: thin, they leave the content its clicks.
+    for (const auto &poignee : poignees)
+        if (poignee)
+            poignee->raise();
 }
 
 QWidget *FenetreHote::dialogueDessus() const
@@ -193,7 +279,7 @@ void FenetreHote::empiler()
     if (QWidget *voulu = vue ? parentVue() : nullptr; voulu && vue->parentWidget() != voulu) {
         const bool cachee = vue->isHidden();
         vue->setParent(voulu);
-        vue->setGeometry(rect());
+        vue->setGeometry(voulu == this ? zoneContenu() : QRect(QPoint(), zoneContenu().size()));
         vue->setVisible(!cachee);
     }
     // The backstage exists only while it holds the view: empty, its native window, backing store
@@ -208,22 +294,24 @@ void FenetreHote::empiler()
         racine->raise();
     if (panneau)
         panneau->raise();
-    for (QWidget *dialogue : std::as_const(dialogues))
-        if (dialogue)
-            dialogue->raise();
+    releverDialogues();
 }
 
 void FenetreHote::resizeEvent(QResizeEvent *evenement)
 {
     QWidget::resizeEvent(evenement);
     if (coulisse)
-        coulisse->resize(size());
-    for (QWidget *couche : {racine.data(), vue.data()})
-        if (couche)
-            couche->setGeometry(rect());
+        coulisse->resize(zoneContenu().size());
+    if (racine)
+        racine->setGeometry(zoneContenu());
+    if (vue && vue->parentWidget() == this)
+        vue->setGeometry(zoneContenu());
+    else if (vue)
+        vue->setGeometry(QRect(QPoint(), zoneContenu().size()));
     for (QWidget *dialogue : std::as_const(dialogues))
         if (dialogue)
-            dialogue->setGeometry(rect());
+            dialogue->setGeometry(zoneContenu());
+    placerBords();
     placerPanneau();
     if (surRedimensionnement)
         surRedimensionnement();
@@ -241,8 +329,11 @@ void FenetreHote::moveEvent(QMoveEvent *evenement)
 void FenetreHote::changeEvent(QEvent *evenement)
 {
     QWidget::changeEvent(evenement);
-    if (evenement->type() == QEvent::WindowStateChange && surGeometrie)
-        surGeometrie();
+    if (evenement->type() == QEvent::WindowStateChange) {
+        placerBords();
+        if (surGeometrie)
+            surGeometrie();
+    }
 }
 
 bool FenetreHote::event(QEvent *evenement)

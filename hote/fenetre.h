@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace hote {
+
+class BarreTitre;
 
 // The program's window: its root widget, and the web view over it while the site is shown, both
 // filling the window. Out of sight, the view stays alive in a backstage window of the same size;
@@ -19,6 +22,13 @@ public:
     ~FenetreHote() override;
 
     void poserProgramme(QWidget *racine);
+    // The program's own title bar and resize edges, where the compositor draws none. Called
+    // before the window is first shown.
+    void dessinerTitre();
+    BarreTitre *barreTitre() const;
+    void colorerBarre(QRgb couleur);
+    // Where the layers go: the whole window, less the title bar when the program draws one.
+    QRect zoneContenu() const;
     void poserVue(QWidget *vue);
     // A small panel kept at the bottom, above both layers (downloads).
     void poserPanneau(QWidget *panneau);
@@ -41,6 +51,11 @@ public:
     // damaged or missing leaves the default.
     void restaurerGeometrie(const QJsonValue &valeur);
 
+    // Whether the covered view may wait in a backstage window off the screen's edges. Elsewhere
+    // it stays in this window, under the program's screens.
+    static bool coulisseSurCettePlateforme();
+    void autoriserCoulisse(bool autorisee) { coulisseAutorisee = autorisee; }
+
     bool premiereImageFaite() const { return premiereImage; }
     // Called once, on a later turn after the window's first frame reached the screen.
     std::function<void()> surPremiereImage;
@@ -61,10 +76,15 @@ protected:
 private:
     void suivreFenetreNative();
     QWidget *dialogueDessus() const;
+    void releverDialogues();
     void empiler();
     // The view's parent: this window when the view is shown, else the backstage window.
     QWidget *parentVue();
 
+    void placerBords();
+
+    QPointer<BarreTitre> barre;
+    std::vector<QPointer<QWidget>> poignees;
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
     // A frameless window off the screen's edges, of this window's size: the covered view lives
@@ -73,6 +93,7 @@ private:
     QPointer<QWidget> panneau;
     QList<QPointer<QWidget>> dialogues;
     QPointer<QWidget> focusProgramme;
+    bool coulisseAutorisee = coulisseSurCettePlateforme();
     bool vueDessus = false;
     bool premiereImage = false;
     bool dejaNative = false;

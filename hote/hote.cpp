@@ -4,8 +4,11 @@
 #include "hote/composant.h"
 #include "hote/dialogue_page.h"
 #include "hote/fenetre.h"
+#include "hote/gestes.h"
 #include "hote/mesure.h"
+#include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -35,6 +39,11 @@ namespace hote {
 namespace {
 
 const QString etat = QStringLiteral("etat");
+const QString pret = QStringLiteral("pret");
+const QString horsLigne = QStringLiteral("horsLigne");
+// A stopped load may be followed at once by the navigation that replaces it; the outcome owed to
+// the program is that of the last one.
+constexpr qint64 delaiRemplacementUs = 1'000'000;
 const QString cleGeometrie = QStringLiteral("fenetre");
 const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
@@ -114,6 +123,7 @@ struct Hote::Prive final : SuiviVue {
     bool composantAbsent = false;
 
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
+    Gestes gestes{horloge};
     QPointer<PanneauTelechargements> panneau;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
@@ -121,6 +131,12 @@ struct Hote::Prive final : SuiviVue {
     bool impressionEnCours = false;
     QRgb couleurTitre = 0xFF081226;
     bool chargementEnCours = false;
+    // The load under way was asked for by the program ("demarrer", "recharger") or is the host's
+    // own fresh page: it ends in exactly one "pret" or "horsLigne", whatever happens.
+    bool issueDue = false;
+    // The last load ran past its bound: its page may be stuck in a script, which only a fresh
+    // page gets out of.
+    bool pageSuspecte = false;
     bool renduMort = false;
     std::unique_ptr<plateforme::Minuterie> surveillance;
     // The page's dialogs waiting for the user, the last one on top.
@@ -143,7 +159,7 @@ struct Hote::Prive final : SuiviVue {
 
     void signaler(const QString &evenement)
     {
-        if (evenement == QLatin1String("pret"))
+        if (evenement == pret)
             noterMesure("pret");
         else if (evenement == QLatin1String("composantAbsent"))
             noterMesure("composant-absent");
@@ -165,7 +181,7 @@ struct Hote::Prive final : SuiviVue {
         if (!adresseWeb(adresse))
             return;
         if (vue) {
-            commencerChargement();
+            commencerChargementDu();
             vue->charger(adresse);
             return;
         }
@@ -219,7 +235,7 @@ struct Hote::Prive final : SuiviVue {
             vue->zoomer(zoom / 100.0);
         presence.poserVue(vue->widget());
         afficherSite(presence.siteAffiche());
-        commencerChargement();
+        commencerChargementDu();
         vue->charger(parametres.adresse);
     }
 
@@ -242,13 +258,29 @@ struct Hote::Prive final : SuiviVue {
             surveillance.reset();
     }
 
-    void chargementMuet()
+    void commencerChargementDu()
+    {
+        issueDue = true;
+        commencerChargement();
+    }
+
+    // The one outcome of the load under way.
+    void terminerChargement(const QString &evenement)
     {
         chargementEnCours = false;
+        issueDue = false;
+        surveillance.reset();
+        if (!evenement.isEmpty())
+            signaler(evenement);
+        presence.chargement(false);
+    }
+
+    void chargementMuet()
+    {
+        pageSuspecte = true;
+        terminerChargement(horsLigne);
         if (vue)
             vue->arreter(); // its stopped status then reports nothing
-        signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
     }
 
     void chargementCommence(const QUrl &) override
@@ -265,13 +297,28 @@ struct Hote::Prive final : SuiviVue {
     {
         if (fin || !chargementEnCours)
             return;
-        chargementEnCours = false;
-        surveillance.reset();
-        if (issue == IssueChargement::reussi)
-            signaler(QStringLiteral("pret"));
-        else if (issue == IssueChargement::echecReseau)
-            signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
+        switch (issue) {
+        case IssueChargement::reussi:
+        case IssueChargement::pageDuService:
+        case IssueChargement::indisponible:
+            // A document is in place, a page of the service or the engine's error page: its
+            // renderer is live, even when a crash kept the engine from reporting the load's start.
+            renduMort = false;
+            pageSuspecte = false;
+            terminerChargement(issue == IssueChargement::indisponible ? horsLigne : pret);
+            break;
+        case IssueChargement::arrete:
+            if (issueDue) {
+                // Nothing was loaded: unless another navigation takes over, a failure, so the
+                // program's offline notice and automatic retry take over.
+                surveillance = horloge.unique(delaiRemplacementUs, [this] { terminerChargement(horsLigne); });
+            } else {
+                // The page's own navigation went nowhere (a link elsewhere, a download): the page
+                // it left is still there.
+                terminerChargement(QString());
+            }
+            break;
+        }
     }
 
     void renduInterrompu() override
@@ -280,17 +327,25 @@ struct Hote::Prive final : SuiviVue {
             return;
         appels.toutAnnuler();
         renduMort = true;
-        chargementEnCours = false;
-        surveillance.reset();
         // A failed load for the program: its offline notice and automatic retry recover.
-        signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
+        terminerChargement(horsLigne);
     }
 
-    void versNavigateur(const QUrl &adresse) override
+    void versDehors(const QUrl &adresse) override
     {
-        if (!fin)
-            ouvrirDansNavigateur(adresse);
+        // A refused scheme uses up no gesture; the rest leaves only as the user's own act. Where a
+        // load the program asked for is sent (a redirection elsewhere) is never opened: its
+        // retries would open it again and again.
+        const Sortie sortie = sortieDe(adresse);
+        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(adresse))
+            return;
+        QDesktopServices::openUrl(adresse);
+    }
+
+    void gesteUtilisateur() override
+    {
+        if (!fin && presence.siteAffiche())
+            gestes.geste();
     }
 
     void resultatScript(quint64 numero, const QVariant &valeur) override { appels.repondre(numero, texteResultat(valeur)); }
@@ -315,6 +370,8 @@ struct Hote::Prive final : SuiviVue {
             focusAvantDialogue = QApplication::focusWidget() ? QApplication::focusWidget() : fenetre->focusWidget();
             appels.suspendre();
         }
+        // A page that asks its user something is alive, whatever its last load said.
+        pageSuspecte = false;
         auto *widget = new DialoguePage(demande, paletteCourante(), fenetre.get());
         widget->surReponse = [this, numero](const ReponseDialogue &reponse) {
             retirerDialogue(numero);
@@ -397,7 +454,10 @@ struct Hote::Prive final : SuiviVue {
 
     QString telechargementDemande(quint32 numero, const QString &nomPropose) override
     {
-        return fin ? QString() : panneauTelechargements().commencer(numero, nomPropose);
+        // A page out of sight saves nothing unless the user just asked for it.
+        if (fin || !(presence.siteAffiche() || gestes.gesteRecent()))
+            return QString();
+        return panneauTelechargements().commencer(numero, nomPropose);
     }
 
     void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override
@@ -498,7 +558,7 @@ struct Hote::Prive final : SuiviVue {
         // Only a fresh page releases it; every other script of the old one gets nothing.
         appels.toutAnnuler();
         if (vue && !renduMort && !fin) {
-            commencerChargement();
+            commencerChargementDu();
             vue->relancer();
         }
     }
@@ -544,6 +604,8 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->geometrie = p->horloge.unique(1'000'000, [p] { p->retenirGeometrie(); });
     };
     p->fenetre->surNouvelleFenetreNative = [p] { colorerTitre(p->fenetre.get(), p->couleurTitre); };
+    if (!titresDessinesParLeSysteme())
+        p->fenetre->dessinerTitre();
     p->creerRaccourcis();
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
@@ -565,6 +627,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         if (ok) {
             p->couleurTitre = QRgb(quint32(valeur));
             colorerTitre(p->fenetre.get(), p->couleurTitre);
+            p->fenetre->colorerBarre(p->couleurTitre);
         }
         co_return QVariant();
     });
@@ -578,8 +641,11 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     });
     canal.definirGestionnaireHote(QStringLiteral("recharger"), [p](QVariant) -> QCoro::Task<QVariant> {
         if (p->vue) {
-            p->commencerChargement();
-            p->vue->recharger();
+            p->commencerChargementDu();
+            if (std::exchange(p->pageSuspecte, false))
+                p->vue->relancer();
+            else
+                p->vue->recharger();
         }
         co_return QVariant();
     });
@@ -595,8 +661,9 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     canal.definirGestionnaireHote(QStringLiteral("retenir"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         const QVariantMap m = argument.toMap();
         const QString cle = m.value(QStringLiteral("cle")).toString();
-        if (cle == QStringLiteral("theme") || cle == QStringLiteral("derniereBoutique"))
-            p->reglages.ecrire(cle, m.value(QStringLiteral("valeur")).toString());
+        // The page and the server reach these values: only what the next start can read is kept.
+        if (const auto valeur = valeurAdmise(cle, m.value(QStringLiteral("valeur")).toString()))
+            p->reglages.ecrire(cle, *valeur);
         co_return QVariant();
     });
 }
@@ -629,6 +696,7 @@ void Hote::montrer()
     const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
     d->couleurTitre = clair ? 0xFFF5F7FB : 0xFF081226;
     colorerTitre(d->fenetre.get(), d->couleurTitre);
+    d->fenetre->colorerBarre(d->couleurTitre);
     d->fenetre->restaurerGeometrie(d->reglages.valeur(cleGeometrie));
     d->fenetre->show();
 }

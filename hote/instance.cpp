@@ -7,12 +7,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hote {
@@ -21,18 +22,35 @@ namespace {
 
 const QByteArray demande = "montrer\n";
 
+// Nobody else may enter the socket's folder: whoever can could take its name before us, or stand
+// in for us and hear the next start. A link is not followed: its target may change.
+bool dossierPrive(const QString &dossier)
+{
+    struct stat etat {};
+    return ::lstat(QFile::encodeName(dossier).constData(), &etat) == 0 && S_ISDIR(etat.st_mode)
+        && etat.st_uid == ::geteuid() && (etat.st_mode & 0777) == 0700;
+}
+
+// The session's runtime folder when it is sound, or else a folder of our own in the settings
+// folder; never a name anyone could guess in a shared folder such as /tmp.
 QString cheminServeur(const QString &dossier)
 {
     const QByteArray empreinte =
         QCryptographicHash::hash(QFileInfo(dossier).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    QString lieu = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lieu.isEmpty())
-        lieu = QDir::tempPath();
+    QString lieu = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (lieu.isEmpty() || !QDir::isAbsolutePath(lieu) || !dossierPrive(lieu)) {
+        lieu = QFileInfo(dossier).absoluteFilePath() + QStringLiteral("/instance");
+        ::mkdir(QFile::encodeName(lieu).constData(), 0700); // already there is fine: it is checked all the same
+        if (!dossierPrive(lieu))
+            return QString();
+    }
     return lieu + QStringLiteral("/korvalune-") + QString::fromLatin1(empreinte);
 }
 
 bool prevenir(const QString &nom)
 {
+    if (nom.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(nom);
     if (!socket.waitForConnected(1000))
@@ -43,10 +61,10 @@ bool prevenir(const QString &nom)
 
 } // namespace
 
-InstanceUnique::InstanceUnique(const QString &dossier)
-    : serveurNom(cheminServeur(dossier)), cheminVerrou(dossier + QStringLiteral("/instance.lock"))
+InstanceUnique::InstanceUnique(const QString &dossier) : cheminVerrou(dossier + QStringLiteral("/instance.lock"))
 {
     QDir().mkpath(dossier);
+    serveurNom = cheminServeur(dossier);
 }
 
 InstanceUnique::~InstanceUnique()
@@ -70,11 +88,13 @@ InstanceUnique::Issue InstanceUnique::obtenir()
         return Issue::premiere;
     }
     if (::flock(verrou, LOCK_EX | LOCK_NB) == 0) {
+        // Without the socket the program still runs; a second start will just not find it.
+        if (serveurNom.isEmpty())
+            return Issue::premiere;
         QLocalServer::removeServer(serveurNom);
         serveur = std::make_unique<QLocalServer>();
         serveur->setSocketOptions(QLocalServer::UserAccessOption);
         QObject::connect(serveur.get(), &QLocalServer::newConnection, serveur.get(), [this] { accepter(); });
-        // Without the socket the program still runs; a second start will just not find it.
         serveur->listen(serveurNom);
         return Issue::premiere;
     }
@@ -83,6 +103,8 @@ InstanceUnique::Issue InstanceUnique::obtenir()
     verrou = -1;
     if (erreur != EWOULDBLOCK)
         return Issue::premiere; // a folder where locks do not work: run as well
+    if (serveurNom.isEmpty())
+        return Issue::injoignable; // no sound place to reach the first one: no use waiting
     // The first one may still be starting: give it a few seconds to open its socket.
     const QDeadlineTimer limite(5000);
     while (!limite.hasExpired()) {
@@ -97,6 +119,11 @@ void InstanceUnique::accepter()
 {
     while (QLocalSocket *socket = serveur->nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A connection that never says its request must not stay open for the life of the program.
+        QTimer::singleShot(delaiDemande, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (socket->bytesAvailable() < demande.size())
                 return;

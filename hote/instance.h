@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@ namespace hote {
 class InstanceUnique {
 public:
     // `dossier`: the settings folder, which the lock file lives in and the socket's name is drawn from.
+    // Makes the settings folder, and the socket's own folder there when the session has no runtime one.
     explicit InstanceUnique(const QString &dossier);
     ~InstanceUnique();
     InstanceUnique(const InstanceUnique &) = delete;
@@ -28,8 +30,11 @@ public:
 
     // Called when a later start asks this one to come to the front.
     std::function<void()> surDemande;
+    // How long a connection has to say its request before it is dropped.
+    std::chrono::milliseconds delaiDemande{2000};
 
-    // The socket's path, in the user's private runtime folder.
+    // The socket's path, in a folder only this user can reach: the runtime folder the session
+    // gives, or else one of our own in the settings folder. Empty when neither is sound.
     QString nomServeur() const { return serveurNom; }
 
 private:

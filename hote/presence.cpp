@@ -68,7 +68,7 @@ void PresenceVue::reposer()
     if (!vue || affiche || chargementEnCours || repose)
         return;
     // A view hidden before it was ever shown at the window's size would keep a 640×480 page.
-    if (!vue->isVisible() || vue->size() != fenetre.size()) {
+    if (!vue->isVisible() || vue->size() != fenetre.zoneContenu().size()) {
         programmerRepos();
         return;
     }

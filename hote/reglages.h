@@ -17,7 +17,8 @@ public:
     static QString cheminParDefaut();
 
     std::optional<QString> lire(const QString &cle) const;
-    // False when the file could not be written; the value is kept in memory all the same.
+    // False when the file was not written. A value that would make a file the reader refuses is
+    // dropped and the file left as it was; one the disk refused is kept in memory all the same.
     bool ecrire(const QString &cle, const QString &valeur);
 
     QJsonValue valeur(const QString &cle) const { return contenu.value(cle); }
@@ -25,9 +26,16 @@ public:
     const QString &chemin() const { return fichier; }
 
 private:
-    bool enregistrer();
+    std::optional<QByteArray> texteLisible() const;
     QString fichier;
     QJsonObject contenu;
 };
+
+// What a setting asked for from outside may become: "theme" is "light" or "dark", a shop name is
+// cut to a sane length on a whole character; nothing for any other value or key.
+std::optional<QString> valeurAdmise(const QString &cle, const QString &valeur);
+
+// The longest shop name kept, in UTF-16 code units.
+constexpr qsizetype longueurBoutiqueMaximale = 200;
 
 } // namespace hote

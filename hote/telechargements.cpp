@@ -39,6 +39,11 @@ QString entreGuillemets(const QString &nom)
     return QStringLiteral("«\u00A0%1\u00A0»").arg(nom);
 }
 
+QString refus(const QString &nom, const QString &raison)
+{
+    return QStringLiteral("%1 n’est pas téléchargé\u00A0: %2.").arg(entreGuillemets(nom), raison);
+}
+
 // "12 Ko", "3,4 Mo": the units French speakers read.
 QString tailleLisible(qint64 octets)
 {
@@ -98,11 +103,24 @@ QString cheminLibre(const QString &dossier, const QString &nom, const QSet<QStri
     if (!pris(chemin, reserves))
         return chemin;
     const auto [base, extension] = separer(nom);
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= numerotationMaximum; ++n) {
         chemin = d.absoluteFilePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
         if (!pris(chemin, reserves))
             return chemin;
     }
+    return QString();
+}
+
+bool documentOuvrable(const QString &chemin)
+{
+    // What the desktop opens these with shows them; it never runs them.
+    static const QStringList documents = {
+        QStringLiteral("pdf"), QStringLiteral("csv"),  QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ods"),
+        QStringLiteral("odt"), QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("txt"), QStringLiteral("png"),
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+    };
+    const QString extension = QFileInfo(chemin).suffix();
+    return !extension.isEmpty() && documents.contains(extension, Qt::CaseInsensitive);
 }
 
 struct PanneauTelechargements::Ligne {
@@ -110,6 +128,7 @@ struct PanneauTelechargements::Ligne {
     QString nom;
     QString chemin;
     Etat etat = Etat::enCours;
+    QString raison; // why it was refused, said in place of the plain failure
     qint64 recus = 0;
     qint64 total = -1;
     QWidget *widget = nullptr;
@@ -197,8 +216,10 @@ PanneauTelechargements::Ligne &PanneauTelechargements::ajouter(quint32 numero, c
     rangee->addWidget(ligne->ouvrir);
     rangee->addWidget(ligne->dossier);
     Ligne *l = ligne.get();
-    QObject::connect(ligne->ouvrir, &QPushButton::clicked, this,
-                     [l] { QDesktopServices::openUrl(QUrl::fromLocalFile(l->chemin)); });
+    QObject::connect(ligne->ouvrir, &QPushButton::clicked, this, [l] {
+        if (l->etat == Etat::termine && documentOuvrable(l->chemin))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(l->chemin));
+    });
     QObject::connect(ligne->dossier, &QPushButton::clicked, this,
                      [l] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(l->chemin).absolutePath())); });
     colonne->addWidget(ligne->widget);
@@ -210,17 +231,29 @@ QString PanneauTelechargements::commencer(quint32 numero, const QString &nomProp
 {
     const QString nom = nomDeFichierSur(nomPropose);
     Ligne &ligne = trouver(numero) ? *trouver(numero) : ajouter(numero, nom);
-    if (!dossier.isEmpty() && QDir().mkpath(dossier)) {
-        QSet<QString> reserves;
-        for (const auto &autre : lignes)
-            if (autre->etat == Etat::enCours && autre.get() != &ligne)
-                reserves.insert(autre->chemin);
+    QSet<QString> reserves;
+    int enCours = 0;
+    for (const auto &autre : lignes) {
+        if (autre->etat == Etat::enCours && autre.get() != &ligne) {
+            reserves.insert(autre->chemin);
+            ++enCours;
+        }
+    }
+    ligne.nom = nom;
+    ligne.chemin.clear();
+    ligne.raison.clear();
+    ligne.etat = Etat::echoue;
+    static_assert(telechargementsSimultanesMaximum == 3, "the refusal says three");
+    if (enCours >= telechargementsSimultanesMaximum) {
+        ligne.raison = refus(nom, QStringLiteral("trois téléchargements sont déjà en cours"));
+    } else if (!dossier.isEmpty() && QDir().mkpath(dossier)) {
         ligne.chemin = cheminLibre(dossier, nom, reserves);
-        ligne.nom = QFileInfo(ligne.chemin).fileName();
-        ligne.etat = Etat::enCours;
-    } else {
-        ligne.chemin.clear();
-        ligne.etat = Etat::echoue;
+        if (ligne.chemin.isEmpty()) {
+            ligne.raison = refus(nom, QStringLiteral("trop de fichiers portent déjà ce nom"));
+        } else {
+            ligne.nom = QFileInfo(ligne.chemin).fileName();
+            ligne.etat = Etat::enCours;
+        }
     }
     mettreAJour(ligne);
     apresChangement();
@@ -271,11 +304,12 @@ void PanneauTelechargements::mettreAJour(Ligne &ligne)
         ligne.texte->setText(QStringLiteral("%1 est téléchargé.").arg(nom));
         break;
     case Etat::echoue:
-        ligne.texte->setText(QStringLiteral("Le téléchargement de %1 a échoué.").arg(nom));
+        ligne.texte->setText(ligne.raison.isEmpty() ? QStringLiteral("Le téléchargement de %1 a échoué.").arg(nom)
+                                                    : ligne.raison);
         break;
     }
     ligne.barre->setVisible(ligne.etat == Etat::enCours);
-    ligne.ouvrir->setVisible(ligne.etat == Etat::termine);
+    ligne.ouvrir->setVisible(ligne.etat == Etat::termine && documentOuvrable(ligne.chemin));
     ligne.dossier->setVisible(ligne.etat == Etat::termine);
 }
 

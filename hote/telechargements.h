@@ -23,8 +23,17 @@ namespace hote {
 // length, never empty.
 QString nomDeFichierSur(const QString &propose);
 // `nom` in `dossier`, numbered "ventes (1).csv", "ventes (2).csv"… past every file already there
-// and every path in `reserves` (downloads still under way): nothing is ever overwritten.
+// and every path in `reserves` (downloads still under way): nothing is ever overwritten. Nothing
+// once "ventes (99).csv" is taken too: a page saving the same name without end is refused.
 QString cheminLibre(const QString &dossier, const QString &nom, const QSet<QString> &reserves);
+// Whether the saved file at `chemin` may be opened in one click: documents only, by its real
+// extension. Anything else (a .desktop, a .jar, a script) is only shown in its folder.
+bool documentOuvrable(const QString &chemin);
+
+// Downloads under way at once; a further one is refused until one ends.
+constexpr int telechargementsSimultanesMaximum = 3;
+// The last number "ventes (n).csv" may take.
+constexpr int numerotationMaximum = 99;
 
 // The downloads the page started, shown at the bottom of the window above everything: progress,
 // failure said plainly, and once done a way to open the file or its folder. It never takes the
@@ -36,8 +45,9 @@ public:
     PanneauTelechargements(plateforme::Horloge &horloge, QString dossier, qint64 delaiMasquageUs, QWidget *parent);
     ~PanneauTelechargements() override;
 
-    // Chooses where the download goes and shows it. Nothing when the folder cannot be made (the
-    // download is then shown as failed).
+    // Chooses where the download goes and shows it. Nothing when the folder cannot be made, when
+    // too many downloads are under way or the name is taken too many times (the download is then
+    // shown as refused or failed).
     QString commencer(quint32 numero, const QString &nomPropose);
     void avancer(quint32 numero, qint64 recus, qint64 total);
     void terminer(quint32 numero, bool reussi, const QString &chemin);

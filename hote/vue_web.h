@@ -17,9 +17,11 @@ namespace hote {
 // How a main-frame load ended, as the component reads the engine's status.
 enum class IssueChargement {
     reussi,
-    echecReseau, // refused, not resolved, timed out, offline, certificate refused, 5xx answer
-    echecAutre,  // an answer the server gave on purpose (4xx): not a network failure
-    arrete,      // stopped, or replaced by another navigation: not a failure
+    // No page of the service now: refused, not resolved, timed out, offline, certificate refused,
+    // or an answer that says so (404, 408, 429, 5xx). Worth another try.
+    indisponible,
+    pageDuService, // another 4xx (401, 403, 410…): a page the service shows on purpose
+    arrete,        // stopped before the end (refused, turned into a download, Stop): nothing new shown
 };
 
 // What a page asks of the user: its alert(), confirm() and prompt(), and whether it may be left
@@ -45,12 +47,16 @@ public:
     virtual void chargementTermine(IssueChargement issue) = 0;
     // The page's renderer process crashed or was killed.
     virtual void renduInterrompu() = 0;
-    // A main-frame navigation to another origin, or a new window the page asked for.
-    virtual void versNavigateur(const QUrl &adresse) = 0;
+    // An address the page wants outside the program: a main-frame navigation to another origin, a
+    // new window on another origin, or a link of a scheme no frame loads (mailto:, tel:…). The
+    // host decides whether it opens.
+    virtual void versDehors(const QUrl &adresse) = 0;
+    // A click or a key press in one of the page's windows.
+    virtual void gesteUtilisateur() = 0;
     // The value of the script numbered `numero`; may come late, or from inside a page's deletion.
     virtual void resultatScript(quint64 numero, const QVariant &valeur) = 0;
 
-    // A download the page started. The host answers the full path to save it as (a file that does
+    // A download the page started from the service's origin. The host answers the full path to save it as (a file that does
     // not exist yet), or nothing to refuse it.
     virtual QString telechargementDemande(quint32 numero, const QString &nomPropose) = 0;
     // `total` is negative when the server did not say.

@@ -1,6 +1,7 @@
 #include "hote/arret.h"
 #include "hote/hote.h"
 #include "hote/instance.h"
+#include "hote/plateforme_affichage.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "src/application.h"
@@ -25,6 +26,8 @@ QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 int main(int argc, char **argv)
 {
     hote::Hote::preparerProcessus();
+    if (!hote::preparerAffichage(argc, argv))
+        return 1;
     QApplication application(argc, argv);
     korva::ApplicationKorvaLune::preparer(application);
 

@@ -1,7 +1,10 @@
 // The web view component: the only code that links Qt WebEngine. The host loads it after the
 // window's first frame, so the program's start never waits for the engine.
 
+#include "hote/langues.h"
 #include "hote/vue_web.h"
+#include "hote/web/portee.h"
+#include "hote/web/surgissante.h"
 #include "plateforme/vie.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -43,15 +47,30 @@ IssueChargement issueDe(const QWebEngineLoadingInfo &info)
     }
     // Decided from the status and its domain, never from the error text.
     switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-        // The server answered: only a 5xx (a proxy or service that is down) is worth a retry.
-        return info.errorCode() >= 500 ? IssueChargement::echecReseau : IssueChargement::echecAutre;
-    case QWebEngineLoadingInfo::InternalErrorDomain:
-        // net::ERR_ABORTED: the navigation was replaced by another one.
-        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::echecReseau;
-    default:
-        return IssueChargement::echecReseau;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain: {
+        // The server answered. 404, 408, 429 and 5xx say it is not serving its page now (a
+        // deployment, a proxy, a service that is down): worth a retry. Any other 4xx is a page of
+        // its own, for the program's probe to read.
+        const int statut = info.errorCode();
+        const bool indisponible = statut < 400 || statut >= 500 || statut == 404 || statut == 408 || statut == 429;
+        return indisponible ? IssueChargement::indisponible : IssueChargement::pageDuService;
     }
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        // net::ERR_ABORTED: refused in acceptNavigationRequest, turned into a download, or stopped.
+        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::indisponible;
+    default:
+        return IssueChargement::indisponible;
+    }
+}
+
+// The engine reads its own language (navigator.language, number and date formats) from its
+// command line when it starts, for every page renderer it launches; left alone it would take the
+// toolkit's, which the program keeps in English. A language the user set there stays.
+void choisirLangueMoteur(const QString &langue)
+{
+    const QByteArray options = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!options.contains("--lang="))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
 
 // One dialog a page waits on, from inside the engine's call: the answer and the loop that waits.
@@ -95,13 +114,10 @@ protected:
 
     bool acceptNavigationRequest(const QUrl &adresse, NavigationType, bool cadrePrincipal) override
     {
-        // The main frame stays on the service's origin: a foreign page can never bring up the
-        // program's account screen over itself.
-        if (!cadrePrincipal || hote::memeOrigine(adresse, origine))
-            return true;
-        if (proprietaire) // a page let go may outlive the host
-            suivi.versNavigateur(adresse);
-        return false;
+        // A page let go may outlive the host: it goes nowhere any more.
+        if (!proprietaire)
+            return false;
+        return portee::accepterNavigation(adresse, cadrePrincipal, origine, suivi);
     }
 
     // The engine waits for these to return; the host's dialog answers them meanwhile.
@@ -142,24 +158,33 @@ public:
     VueMoteur(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent)
         : suivi(suivi), depart(parametres.adresse)
     {
+        // The page in the desktop's languages: the engine starts with the first profile.
+        const QStringList langues = hote::languesDuBureau();
+        choisirLangueMoteur(langues.constFirst());
         // A named profile lives on disk; Qt 6's default one is off the record.
         profil = std::make_shared<QWebEngineProfile>(QStringLiteral("korvalune"));
+        profil->setHttpAcceptLanguage(langues.join(QLatin1Char(',')));
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
+        // Windows open only from the user's clicks; the engine blocks the page's own.
+        profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
         vue = new QWebEngineView(parent);
+        guetteur.guetter(vue);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
         nouvellePage();
     }
 
     ~VueMoteur() override
     {
-        // The page goes with the view, its parent (its scripts get their last, empty answers
-        // there), then the profile; a page inside its dialog goes later.
+        // Pages first: the pop-ups' with their windows, then the page with the view, its parent
+        // (their scripts get their last, empty answers there), then the profile. A page inside
+        // its dialog goes later.
+        surgissantes.fermerTout();
         if (page)
             retenirSiDialogue(page, false);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
@@ -289,6 +314,10 @@ private:
     void telecharger(QWebEngineDownloadRequest *demande)
     {
         const quint32 numero = demande->id();
+        if (!portee::telechargementAdmis(*demande, depart)) {
+            demande->cancel();
+            return;
+        }
         const QString chemin = suivi.telechargementDemande(numero, demande->suggestedFileName());
         if (chemin.isEmpty()) {
             demande->cancel();
@@ -341,7 +370,7 @@ private:
             refus.rejectCertificate();
         });
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
-                         [s](QWebEngineNewWindowRequest &demande) { s->versNavigateur(demande.requestedUrl()); });
+                         [this](QWebEngineNewWindowRequest &demande) { surgissantes.demander(demande, depart); });
         vue->setPage(page);
         page->setZoomFactor(zoom);
         if (ancienne) {
@@ -354,6 +383,11 @@ private:
 
     hote::SuiviVue &suivi;
     QUrl depart;
+    portee::GuetteurGestes guetteur{suivi};
+    portee::Surgissantes surgissantes{suivi, guetteur,
+                                      [this](QObject *parent) -> QWebEnginePage * {
+                                          return new PageKorva(profil.get(), depart, suivi, this, parent);
+                                      }};
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;

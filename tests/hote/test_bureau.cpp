@@ -7,13 +7,18 @@
 #include "plateforme/horloge_virtuelle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +201,143 @@ TEST(InstanceUniqueTest, SeulLaDemandeConnueAgit)
     EXPECT_TRUE(QTest::qWaitFor([&demandes] { return demandes > 0; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(demandes, 1);
+}
+
+// The session's runtime folder as a test sets it, put back afterwards.
+class DossierExecution {
+public:
+    explicit DossierExecution(const std::optional<QString> &valeur)
+        : avant(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? std::optional(qgetenv("XDG_RUNTIME_DIR")) : std::nullopt)
+    {
+        if (valeur)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*valeur));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    ~DossierExecution()
+    {
+        if (avant)
+            qputenv("XDG_RUNTIME_DIR", *avant);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    std::optional<QByteArray> avant;
+};
+
+QString dossierAvecMode(const QString &chemin, mode_t mode)
+{
+    QDir().mkpath(chemin);
+    ::chmod(QFile::encodeName(chemin).constData(), mode);
+    return chemin;
+}
+
+// The socket lives only where nobody else can enter: the runtime folder when it is the user's
+// alone, or else a folder of our own in the settings folder; never in a shared folder like /tmp.
+TEST(InstanceUniqueTest, LaPriseNeVitQueDansUnDossierPrive)
+{
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const bool administrateur = ::geteuid() == 0;
+    struct Cas {
+        const char *nom;
+        std::function<std::optional<QString>(const QString &ici)> execution; // XDG_RUNTIME_DIR
+        std::function<void(const QString &reglages)> avant;
+        enum { session, propre, aucun } lieu;
+    };
+    const std::vector<Cas> cas = {
+        {"the user's runtime folder", [](const QString &ici) { return dossierAvecMode(ici + "/run", 0700); }, {},
+         Cas::session},
+        {"no runtime folder", [](const QString &) { return std::nullopt; }, {}, Cas::propre},
+        {"empty runtime folder", [](const QString &) { return QString(); }, {}, Cas::propre},
+        {"runtime folder open to all like /tmp", [](const QString &ici) { return dossierAvecMode(ici + "/run", 01777); },
+         {}, Cas::propre},
+        {"runtime folder others may read", [](const QString &ici) { return dossierAvecMode(ici + "/run", 0755); }, {},
+         Cas::propre},
+        {"runtime folder missing", [](const QString &ici) { return ici + "/absent"; }, {}, Cas::propre},
+        {"relative runtime folder", [](const QString &) { return QStringLiteral("run"); }, {}, Cas::propre},
+        {"runtime folder through a link",
+         [](const QString &ici) {
+             QFile::link(dossierAvecMode(ici + "/vrai", 0700), ici + "/lien");
+             return ici + "/lien";
+         },
+         {}, Cas::propre},
+        {"our folder left open to the group", [](const QString &) { return std::nullopt; },
+         [](const QString &reglages) { dossierAvecMode(reglages + "/instance", 0770); }, Cas::aucun},
+        {"our folder is a link", [](const QString &) { return std::nullopt; },
+         [](const QString &reglages) {
+             QDir().mkpath(reglages);
+             QFile::link(dossierAvecMode(reglages + "/ailleurs", 0700), reglages + "/instance");
+         },
+         Cas::aucun},
+    };
+    int numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString ici = racine.filePath(QString::number(++numero));
+        const QString reglages = ici + QStringLiteral("/KorvaLune");
+        const DossierExecution execution(c.execution(ici));
+        if (c.avant)
+            c.avant(reglages);
+        hote::InstanceUnique premiere(reglages);
+        ASSERT_EQ(premiere.obtenir(), hote::InstanceUnique::Issue::premiere);
+        const QString nom = premiere.nomServeur();
+        if (c.lieu == Cas::aucun) {
+            EXPECT_TRUE(nom.isEmpty()) << nom.toStdString();
+            hote::InstanceUnique seconde(reglages);
+            EXPECT_EQ(seconde.obtenir(), hote::InstanceUnique::Issue::injoignable);
+            continue;
+        }
+        const QString dossier = QFileInfo(nom).absolutePath();
+        EXPECT_EQ(dossier, c.lieu == Cas::session ? ici + QStringLiteral("/run") : reglages + QStringLiteral("/instance"));
+        struct stat etat {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dossier).constData(), &etat), 0);
+        EXPECT_TRUE(S_ISDIR(etat.st_mode));
+        EXPECT_EQ(etat.st_mode & 0777, 0700u);
+        EXPECT_EQ(etat.st_uid, ::geteuid());
+        EXPECT_TRUE(QFileInfo::exists(nom)) << "the socket listens there";
+        hote::InstanceUnique seconde(reglages);
+        EXPECT_EQ(seconde.nomServeur(), nom);
+        EXPECT_EQ(seconde.obtenir(), hote::InstanceUnique::Issue::signalee);
+    }
+
+    // A folder of ours that another user owns, even closed to the rest.
+    if (administrateur) {
+        const DossierExecution execution(std::nullopt);
+        const QString reglages = racine.filePath(QStringLiteral("autrui/KorvaLune"));
+        const QString dossier = dossierAvecMode(reglages + QStringLiteral("/instance"), 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(dossier).constData(), 65534, 65534), 0);
+        hote::InstanceUnique premiere(reglages);
+        EXPECT_EQ(premiere.obtenir(), hote::InstanceUnique::Issue::premiere);
+        EXPECT_TRUE(premiere.nomServeur().isEmpty());
+    }
+}
+
+// A connection that never says its request is dropped; it does not stay open for the program's life.
+TEST(InstanceUniqueTest, UneConnexionMuetteEstFermee)
+{
+    QTemporaryDir dossier;
+    hote::InstanceUnique premiere(dossier.path());
+    EXPECT_EQ(premiere.delaiDemande, std::chrono::seconds(2));
+    premiere.delaiDemande = std::chrono::milliseconds(50);
+    ASSERT_EQ(premiere.obtenir(), hote::InstanceUnique::Issue::premiere);
+    int demandes = 0;
+    premiere.surDemande = [&demandes] { ++demandes; };
+    for (const QByteArray &envoi : {QByteArray(), QByteArray("mon")}) {
+        SCOPED_TRACE(envoi.toStdString());
+        QLocalSocket socket;
+        socket.connectToServer(premiere.nomServeur());
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(envoi);
+        socket.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+    }
+    EXPECT_EQ(demandes, 0);
+    // The known request, said in time, still acts.
+    hote::InstanceUnique seconde(dossier.path());
+    EXPECT_EQ(seconde.obtenir(), hote::InstanceUnique::Issue::signalee);
+    EXPECT_TRUE(QTest::qWaitFor([&demandes] { return demandes == 1; }, 5000));
 }
 
 TEST(InstanceUniqueTest, LePremierPartiLaPlaceSeLibere)

@@ -3,8 +3,12 @@
 
 #include "hote/appels.h"
 #include "hote/dialogue_page.h"
+#include "hote/fenetre.h"
+#include "hote/gestes.h"
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/reglages.h"
+#include "hote/schemas.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -375,43 +380,127 @@ TEST_F(HoteTest, UnScriptSansPageRepondRienAussitot)
 
 // --- Loads and events
 
-TEST_F(HoteTest, IssuesDesChargementsDevenuesEvenements)
+// After "demarrer" and after every "recharger", exactly one "pret" or "horsLigne" within the load
+// bound, whatever the engine reports, and nothing more after it.
+TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
 {
+    using hote::IssueChargement;
+    const QUrl ailleurs(QStringLiteral("https://connexion.exemple.org/sso"));
     struct Cas {
         const char *nom;
-        std::function<void(hote::SuiviVue &)> moteur;
+        std::function<void(HoteTest &)> moteur;
+        QString attendu;
+    };
+    auto fin = [](IssueChargement issue) {
+        return [issue](HoteTest &t) { t.vue->suivi.chargementTermine(issue); };
+    };
+    const std::vector<Cas> cas = {
+        {"200: loaded", fin(IssueChargement::reussi), QStringLiteral("pret")},
+        {"401, 403, 410: a page of the service's own", fin(IssueChargement::pageDuService), QStringLiteral("pret")},
+        {"refused connection, 404, 408, 429, 5xx", fin(IssueChargement::indisponible), QStringLiteral("horsLigne")},
+        {"stopped navigation", fin(IssueChargement::arrete), QStringLiteral("horsLigne")},
+        {"refused redirection to another origin",
+         [ailleurs](HoteTest &t) {
+             t.vue->suivi.versDehors(ailleurs);
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+         },
+         QStringLiteral("horsLigne")},
+        {"renderer killed", [](HoteTest &t) { t.vue->suivi.renduInterrompu(); }, QStringLiteral("horsLigne")},
+        {"renderer killed, then the stopped status of its load",
+         [](HoteTest &t) {
+             t.vue->suivi.renduInterrompu();
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+         },
+         QStringLiteral("horsLigne")},
+        {"no end reported: a hung script, a silent server",
+         [](HoteTest &t) { t.horloge.avancer(secondes(30)); }, QStringLiteral("horsLigne")},
+        {"replaced during its load (location.replace), then loaded",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.vue->suivi.chargementTermine(IssueChargement::reussi);
+         },
+         QStringLiteral("pret")},
+        {"stopped, replaced a moment later, then loaded",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+             t.horloge.avancerMs(500);
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.horloge.avancer(secondes(5));
+             t.vue->suivi.chargementTermine(IssueChargement::reussi);
+         },
+         QStringLiteral("pret")},
+        {"stopped, replaced a moment later, then failed",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+             t.horloge.avancerMs(500);
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.vue->suivi.chargementTermine(IssueChargement::indisponible);
+         },
+         QStringLiteral("horsLigne")},
+    };
+    for (const bool rechargement : {false, true}) {
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(std::string(rechargement ? "after recharger: " : "after demarrer: ") + c.nom);
+            essai::CaptureLiens liens;
+            creer(options());
+            montrer();
+            demarrer();
+            ASSERT_NE(vue, nullptr);
+            if (rechargement) {
+                vue->suivi.chargementCommence(QUrl(adresseDepart));
+                vue->suivi.chargementTermine(IssueChargement::indisponible);
+                tourner();
+                evenements.clear();
+                appeler(QStringLiteral("recharger"));
+                ASSERT_EQ(vue->rechargements, 1);
+            }
+            const qint64 debut = horloge.maintenant();
+            vue->suivi.chargementCommence(QUrl(adresseDepart));
+            c.moteur(*this);
+            horloge.avancer(debut + secondes(30) - horloge.maintenant());
+            tourner();
+            EXPECT_EQ(evenements, QStringList{c.attendu}) << "by the load bound";
+            horloge.avancer(secondes(120));
+            tourner();
+            EXPECT_EQ(evenements, QStringList{c.attendu}) << "and nothing after it";
+            EXPECT_TRUE(liens.ouverts.isEmpty()) << "a load the program asked for opened the browser";
+            hote.reset();
+            tourner();
+            evenements.clear();
+        }
+    }
+}
+
+// The page's own navigations report what they lead to; one that goes nowhere (a link to another
+// origin, handed to the browser; a download) leaves the loaded page as it was, and says nothing.
+TEST_F(HoteTest, UneNavigationDeLaPageQuiNAboutitPasNeDitRien)
+{
+    using hote::IssueChargement;
+    struct Cas {
+        const char *nom;
+        IssueChargement issue;
         QStringList attendus;
     };
-    using hote::IssueChargement;
     const std::vector<Cas> cas = {
-        {"loaded", [](auto &s) { s.chargementTermine(IssueChargement::reussi); }, {QStringLiteral("pret")}},
-        {"network failure", [](auto &s) { s.chargementTermine(IssueChargement::echecReseau); }, {QStringLiteral("horsLigne")}},
-        {"4xx answer", [](auto &s) { s.chargementTermine(IssueChargement::echecAutre); }, {}},
-        {"stopped or replaced", [](auto &s) { s.chargementTermine(IssueChargement::arrete); }, {}},
-        {"renderer killed", [](auto &s) { s.renduInterrompu(); }, {QStringLiteral("horsLigne")}},
-        {"renderer killed mid-load, then its failure",
-         [](auto &s) {
-             s.renduInterrompu();
-             s.chargementTermine(IssueChargement::echecReseau);
-         },
-         {QStringLiteral("horsLigne")}},
-        {"replaced, then the new one loaded",
-         [](auto &s) {
-             s.chargementCommence(QUrl(adresseDepart));
-             s.chargementTermine(IssueChargement::reussi);
-         },
-         {QStringLiteral("pret")}},
+        {"loaded", IssueChargement::reussi, {QStringLiteral("pret")}},
+        {"failed", IssueChargement::indisponible, {QStringLiteral("horsLigne")}},
+        {"went nowhere", IssueChargement::arrete, {}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        evenements.clear();
-        creer(options());
-        montrer();
-        demarrer();
-        vue->suivi.chargementCommence(QUrl(adresseDepart));
-        c.moteur(vue->suivi);
+        essai::CaptureLiens liens;
+        demarrerEtCharger();
+        const QUrl ailleurs(QStringLiteral("https://exemple.org/aide"));
+        appeler(QStringLiteral("afficherSite"), true); // a link the user clicked in the shown page
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.versDehors(ailleurs);
+        vue->suivi.chargementCommence(ailleurs);
+        vue->suivi.chargementTermine(c.issue);
+        horloge.avancer(secondes(60));
         tourner();
         EXPECT_EQ(evenements, c.attendus);
+        EXPECT_EQ(liens.ouverts, QList<QUrl>{ailleurs});
+        EXPECT_EQ(vue->arrets, 0);
         hote.reset();
         tourner();
     }
@@ -431,16 +520,40 @@ TEST_F(HoteTest, UnChargementMuetEstArreteEtSignaleHorsLigne)
     EXPECT_EQ(vue->arrets, 1);
     EXPECT_EQ(evenements, QStringList{QStringLiteral("horsLigne")});
 
-    // The retry's reload is watched the same way, and a success after it is reported.
+    // The page may be stuck in a script, which a reload of the same page never gets out of: the
+    // retry loads a fresh page, watched the same way, and a success after it is reported.
     evenements.clear();
     appeler(QStringLiteral("recharger"));
-    EXPECT_EQ(vue->rechargements, 1);
+    EXPECT_EQ(vue->relances, 1);
+    EXPECT_EQ(vue->rechargements, 0);
     vue->suivi.chargementCommence(QUrl(adresseDepart));
     horloge.avancer(secondes(20));
     vue->suivi.chargementTermine(hote::IssueChargement::reussi);
     horloge.avancer(secondes(60));
     tourner();
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+    // Once a page has loaded again, a retry reloads it in place.
+    appeler(QStringLiteral("recharger"));
+    EXPECT_EQ(vue->relances, 1);
+    EXPECT_EQ(vue->rechargements, 1);
+}
+
+// A renderer killed while a document was on its way may leave the engine without a report of the
+// next load's start: the load's end brings the page's scripts back all the same.
+TEST_F(HoteTest, ApresUnRenduTueLeChargementSuivantRendLesScripts)
+{
+    demarrerEtCharger();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.renduInterrompu();
+    appeler(QStringLiteral("recharger"));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    tourner();
+    EXPECT_EQ(evenements, (QStringList{QStringLiteral("horsLigne"), QStringLiteral("pret")}));
+    auto reponse = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    ASSERT_EQ(vue->scripts.size(), 1u);
+    vue->repondreTout(1);
+    tourner();
+    EXPECT_EQ(reponse.valeur(), QVariant(QStringLiteral("1")));
 }
 
 TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
@@ -480,7 +593,7 @@ TEST_F(HoteTest, LaVueResteVivantePendantLeChargementPuisSeRepose)
     // Any new load makes it live again, then it rests again.
     vue->suivi.chargementCommence(QUrl(adresseDepart));
     EXPECT_TRUE(vue->widget()->isVisible());
-    vue->suivi.chargementTermine(hote::IssueChargement::echecReseau);
+    vue->suivi.chargementTermine(hote::IssueChargement::indisponible);
     horloge.avancer(secondes(10));
     EXPECT_TRUE(vueAuRepos());
     appeler(QStringLiteral("recharger"));
@@ -618,14 +731,152 @@ TEST_F(HoteTest, SeulesLesAdressesWebPartentVersLeNavigateur)
         liens.ouverts.clear();
         EXPECT_TRUE(appeler(QStringLiteral("ouvrirDehors"), c.adresse).fini());
         EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
-        // A page's navigation to another origin or new window follows the same rule.
-        liens.ouverts.clear();
-        vue->suivi.versNavigateur(QUrl(c.adresse));
-        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
     }
     liens.ouverts.clear();
     appeler(QStringLiteral("ouvrirDehors"), QVariantList{QStringLiteral("https://a.b/")});
     EXPECT_TRUE(liens.ouverts.isEmpty());
+}
+
+// What the page asks to open outside: web addresses go to the browser and mail, phone, text and
+// WhatsApp links to the desktop's handler, each only right after the user's gesture in the shown page.
+TEST_F(HoteTest, LaPageNeSortQueParUnGesteDeLUtilisateur)
+{
+    essai::CaptureLiens liens{{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                               QStringLiteral("tel"), QStringLiteral("sms"), QStringLiteral("whatsapp"),
+                               QStringLiteral("file"), QStringLiteral("vscode"), QStringLiteral("ftp")}};
+    demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true);
+    struct Cas {
+        const char *adresse;
+        bool ouverte;
+    };
+    for (const Cas &c : std::vector<Cas>{{"https://exemple.org/aide", true},
+                                         {"http://localhost:8123/gestion", true},
+                                         {"mailto:awa@exemple.org", true},
+                                         {"tel:+2250700000000", true},
+                                         {"sms:+2250700000000", true},
+                                         {"whatsapp://send?phone=2250700000000", true},
+                                         {"mailto:", false},
+                                         {"file:///etc/passwd", false},
+                                         {"vscode://x", false},
+                                         {"ftp://exemple.org/f", false},
+                                         {"javascript:alert(1)", false}}) {
+        SCOPED_TRACE(c.adresse);
+        horloge.avancer(secondes(10));
+        liens.ouverts.clear();
+        vue->suivi.versDehors(QUrl(QString::fromLatin1(c.adresse)));
+        EXPECT_TRUE(liens.ouverts.isEmpty()) << "no gesture, nothing opens";
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.versDehors(QUrl(QString::fromLatin1(c.adresse)));
+        EXPECT_EQ(liens.ouverts.size(), c.ouverte ? 1 : 0);
+    }
+
+    // A click on our own screens, over the covered page, is no gesture in the page.
+    horloge.avancer(secondes(10));
+    liens.ouverts.clear();
+    appeler(QStringLiteral("afficherSite"), false);
+    vue->suivi.gesteUtilisateur();
+    vue->suivi.versDehors(QUrl(QStringLiteral("https://exemple.org/cache")));
+    EXPECT_TRUE(liens.ouverts.isEmpty());
+}
+
+// A page out of sight saves nothing, unless the user clicked in it just before it was covered.
+TEST_F(HoteTest, UnePageHorsDeVueNeTelechargeRien)
+{
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("Téléchargements"));
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.gesteUtilisateur(); // on our own screens: not a gesture in the page
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv")).isEmpty());
+    EXPECT_EQ(hote->telechargements(), nullptr) << "nothing shown for a refused download";
+
+    appeler(QStringLiteral("afficherSite"), true);
+    vue->suivi.gesteUtilisateur();
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv")).isEmpty());
+    horloge.avancer(secondes(2));
+    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv")).isEmpty());
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_FALSE(vue->suivi.telechargementDemande(4, QStringLiteral("d.csv")).isEmpty());
+}
+
+// The gesture rule on the clock: an opening within a second of a gesture, at most one a second, the
+// same address twice in a row only once.
+TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::Gestes gestes(horloge);
+    const QUrl a(QStringLiteral("https://exemple.org/a"));
+    const QUrl b(QStringLiteral("https://exemple.org/b"));
+    struct Pas {
+        const char *quoi;
+        bool geste; // made before the time goes by
+        qint64 avanceUs;
+        QUrl adresse;
+        bool admise;
+    };
+    using plateforme::ms;
+    const std::vector<Pas> pas = {
+        {"without a gesture", false, 0, a, false},
+        {"right after a gesture", true, ms(10), a, true},
+        {"a second opening for the same gesture", false, ms(1), b, false},
+        {"a second gesture within the second", true, ms(500), b, false},
+        {"that gesture once the second is over", false, ms(500), b, true},
+        {"a gesture a second old", true, ms(1000), a, true},
+        {"a gesture older than a second", true, ms(1001), b, false},
+        {"the same address again soon after", true, ms(10), a, false},
+        {"another address then", false, 0, b, true},
+        {"the first address again after another", true, ms(1000), a, true},
+        {"five seconds later, no gesture yet", false, secondes(5), a, false},
+        {"the same address five seconds later", true, 0, a, true},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.quoi);
+        if (p.geste)
+            gestes.geste();
+        horloge.avancer(p.avanceUs);
+        EXPECT_EQ(gestes.admettre(p.adresse), p.admise);
+    }
+}
+
+// Where each scheme goes: frames keep the web and what pages make themselves; mail, phone, text and
+// WhatsApp links go to the desktop; every other scheme stays refused.
+TEST(SchemasTest, ChaqueSchemaASaPlace)
+{
+    using hote::Sortie;
+    struct Cas {
+        const char *adresse;
+        bool dansUnCadre;
+        Sortie sortie;
+    };
+    for (const Cas &c : std::vector<Cas>{{"https://exemple.org/carte", true, Sortie::navigateur},
+                                         {"http://127.0.0.1:8123/gestion", true, Sortie::navigateur},
+                                         {"about:blank", true, Sortie::refusee},
+                                         {"about:srcdoc", true, Sortie::refusee},
+                                         {"data:text/html,<p>x</p>", true, Sortie::refusee},
+                                         {"blob:http://127.0.0.1:8123/0f1e", true, Sortie::refusee},
+                                         {"mailto:awa@exemple.org", false, Sortie::application},
+                                         {"tel:+2250700000000", false, Sortie::application},
+                                         {"sms:+2250700000000", false, Sortie::application},
+                                         {"whatsapp://send?phone=225", false, Sortie::application},
+                                         {"vscode://x", false, Sortie::refusee},
+                                         {"file:///etc/passwd", false, Sortie::refusee},
+                                         {"javascript:alert(1)", false, Sortie::refusee},
+                                         {"ftp://exemple.org/f", false, Sortie::refusee},
+                                         {"filesystem:http://a.b/x", false, Sortie::refusee},
+                                         {"intent://x#Intent;end", false, Sortie::refusee}}) {
+        SCOPED_TRACE(c.adresse);
+        const QUrl adresse(QString::fromLatin1(c.adresse));
+        EXPECT_EQ(hote::chargeableDansUnCadre(adresse), c.dansUnCadre);
+        EXPECT_EQ(hote::sortieDe(adresse), c.sortie);
+    }
+    const QUrl service(QStringLiteral("http://127.0.0.1:8123/gestion"));
+    EXPECT_TRUE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://127.0.0.1:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://localhost:8123/0f1e"))), service));
+    EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("data:text/csv,a;b"))), service));
 }
 
 TEST(OrigineTest, MemeSchemaHoteEtPort)
@@ -647,6 +898,31 @@ TEST(OrigineTest, MemeSchemaHoteEtPort)
     }
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("https://a.fr/x")), QUrl(QStringLiteral("https://A.fr:443/"))));
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("http://a.fr:80/x")), QUrl(QStringLiteral("http://a.fr/"))));
+}
+
+TEST(LanguesTest, LesLanguesDuBureauDitesCommeParUnNavigateur)
+{
+    struct Cas {
+        const char *bureau; // QLocale::system().uiLanguages(), as Qt 6.4 gives them
+        const char *attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"fr-FR,fr-Latn-FR,fr", "fr-FR,fr"},             // LANG=fr_FR.UTF-8
+        {"en-US,en-Latn-US,en", "en-US,en"},             // LANG=en_US.UTF-8
+        {"fr-CA,fr-Latn-CA", "fr-CA,fr"},                // no bare language from Qt
+        {"zh-TW,zh-Hant-TW", "zh-TW,zh"},
+        {"fr,fr-Latn-FR,fr-FR,en,en-Latn-US,en-US", "fr,fr-FR,en,en-US"}, // LANGUAGE=fr:en
+        {"sr-Cyrl-RS", "sr-Cyrl-RS,sr"},                 // a script that is the only spelling stays
+        {"de_DE", "de-DE,de"},
+        {"C", "en-US,en"},                               // LANG=C names no language
+        {"", "en-US,en"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.bureau);
+        const QString bureau = QString::fromLatin1(c.bureau);
+        EXPECT_EQ(hote::languesDuBureau(bureau.isEmpty() ? QStringList() : bureau.split(QLatin1Char(','))).join(QLatin1Char(',')),
+                  QString::fromLatin1(c.attendu));
+    }
 }
 
 TEST_F(HoteTest, CouleurTitreNEchoueJamais)
@@ -693,6 +969,103 @@ TEST_F(HoteTest, LesPreferencesSurviventAuRedemarrage)
     QFile fichier(dossier.filePath(QStringLiteral("config/reglages.json")));
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
     EXPECT_FALSE(fichier.readAll().contains("1234")) << "only the two settings are kept";
+}
+
+// A shop name comes from the server: a megabyte of it once made the file larger than the reader
+// takes, and the next start lost the theme, the zoom, the window and the name itself.
+TEST_F(HoteTest, UnNomDeBoutiqueEnormeNEmporteRienAvecLui)
+{
+    const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
+    QJsonObject fenetre;
+    fenetre.insert(QStringLiteral("x"), 40);
+    fenetre.insert(QStringLiteral("y"), 30);
+    fenetre.insert(QStringLiteral("largeur"), 820);
+    fenetre.insert(QStringLiteral("hauteur"), 610);
+    {
+        hote::Reglages avant(chemin);
+        ASSERT_TRUE(avant.ecrire(QStringLiteral("theme"), QStringLiteral("dark")));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("zoom"), 150));
+        ASSERT_TRUE(avant.ecrireValeur(QStringLiteral("fenetre"), fenetre));
+    }
+    creer(options());
+    const QString enorme = QStringLiteral("Chez Awa 🌶 « é »").repeated((1 << 20) / 16);
+    QVariantMap m;
+    m.insert(QStringLiteral("cle"), QStringLiteral("derniereBoutique"));
+    m.insert(QStringLiteral("valeur"), enorme);
+    EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    hote.reset();
+    tourner();
+
+    EXPECT_LT(QFileInfo(chemin).size(), 4096);
+    hote::Reglages apres(chemin);
+    EXPECT_EQ(apres.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+    EXPECT_EQ(apres.valeur(QStringLiteral("zoom")), QJsonValue(150));
+    EXPECT_EQ(apres.valeur(QStringLiteral("fenetre")), fenetre);
+    const QString coupe = enorme.left(hote::longueurBoutiqueMaximale);
+    EXPECT_EQ(apres.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(coupe));
+    creer(options());
+    EXPECT_EQ(appeler(QStringLiteral("preference"), QStringLiteral("derniereBoutique")).valeur(), QVariant(coupe));
+}
+
+TEST_F(HoteTest, SeulsLesThemesConnusSontRetenus)
+{
+    creer(options());
+    const auto retenirTheme = [this](const QString &valeur) {
+        QVariantMap m;
+        m.insert(QStringLiteral("cle"), QStringLiteral("theme"));
+        m.insert(QStringLiteral("valeur"), valeur);
+        EXPECT_FALSE(appeler(QStringLiteral("retenir"), m).enErreur());
+    };
+    const auto theme = [this] { return appeler(QStringLiteral("preference"), QStringLiteral("theme")).valeur(); };
+    retenirTheme(QStringLiteral("dark"));
+    for (const QString &refuse : {QStringLiteral("Dark"), QStringLiteral("dark "), QStringLiteral("sombre"), QString(),
+                                  QStringLiteral("x").repeated(1 << 20)}) {
+        SCOPED_TRACE(refuse.left(20).toStdString());
+        retenirTheme(refuse);
+        EXPECT_EQ(theme(), QVariant(QStringLiteral("dark")));
+    }
+    retenirTheme(QStringLiteral("light"));
+    EXPECT_EQ(theme(), QVariant(QStringLiteral("light")));
+    hote.reset();
+    tourner();
+    EXPECT_EQ(hote::Reglages(dossier.filePath(QStringLiteral("config/reglages.json"))).lire(QStringLiteral("theme")),
+              std::optional<QString>(QStringLiteral("light")));
+}
+
+TEST(ReglagesTest, CeQuUnReglageVenuDuDehorsPeutDevenir)
+{
+    using std::nullopt;
+    const QString piment = QStringLiteral("🌶");
+    struct Cas {
+        const char *nom;
+        QString cle;
+        QString valeur;
+        std::optional<QString> admise;
+    };
+    const std::vector<Cas> cas = {
+        {"light", QStringLiteral("theme"), QStringLiteral("light"), QStringLiteral("light")},
+        {"dark", QStringLiteral("theme"), QStringLiteral("dark"), QStringLiteral("dark")},
+        {"other case", QStringLiteral("theme"), QStringLiteral("LIGHT"), nullopt},
+        {"empty theme", QStringLiteral("theme"), QString(), nullopt},
+        {"unknown theme", QStringLiteral("theme"), QStringLiteral("auto"), nullopt},
+        {"short name", QStringLiteral("derniereBoutique"), QStringLiteral("Chez Awa"), QStringLiteral("Chez Awa")},
+        {"empty name", QStringLiteral("derniereBoutique"), QString(), QString()},
+        {"exactly the longest", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(200),
+         QStringLiteral("a").repeated(200)},
+        {"one too many", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(201),
+         QStringLiteral("a").repeated(200)},
+        {"pair ending on the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(198) + piment + piment,
+         QStringLiteral("a").repeated(198) + piment},
+        {"pair across the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(199) + piment,
+         QStringLiteral("a").repeated(199)},
+        {"pairs only", QStringLiteral("derniereBoutique"), piment.repeated(150), piment.repeated(100)},
+        {"unknown key", QStringLiteral("codeAcces"), QStringLiteral("1234"), nullopt},
+        {"zoom is the host's own", QStringLiteral("zoom"), QStringLiteral("150"), nullopt},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(hote::valeurAdmise(c.cle, c.valeur), c.admise);
+    }
 }
 
 TEST_F(HoteTest, UnFichierDeReglagesAbimeSeLitVide)
@@ -770,6 +1143,37 @@ TEST(ReglagesTest, UneEcritureLaisseUnFichierQueLaLectureAccepte)
     }
 }
 
+// Whatever the reader's limit, a write never leaves a file it refuses: the last good one stays,
+// and the value that could not fit does not block the writes after it.
+TEST(ReglagesTest, UneEcritureQueLaLectureRefuseraitGardeLeFichier)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.json"));
+    const auto octets = [&chemin] {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"theme\":\"dark\",\"derniereBoutique\":\"Chez Awa\",\"notes\":\"" + QByteArray(900 * 1024, 'n') + "\"}");
+    }
+    const QByteArray avant = octets();
+    hote::Reglages reglages(chemin);
+    ASSERT_EQ(reglages.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("dark")));
+
+    EXPECT_FALSE(reglages.ecrire(QStringLiteral("derniereBoutique"), QStringLiteral("b").repeated(200 * 1024)));
+    EXPECT_EQ(octets(), avant) << "the file is kept as it was";
+    EXPECT_EQ(reglages.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+
+    EXPECT_TRUE(reglages.ecrire(QStringLiteral("theme"), QStringLiteral("light")));
+    hote::Reglages relus(chemin);
+    EXPECT_EQ(relus.lire(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+    EXPECT_EQ(relus.lire(QStringLiteral("derniereBoutique")), std::optional<QString>(QStringLiteral("Chez Awa")));
+    EXPECT_EQ(relus.lire(QStringLiteral("notes")), std::optional<QString>(QString(900 * 1024, u'n')));
+}
+
 // --- Downloads: the name a file is saved under
 
 TEST(TelechargementTest, UnNomProposeDevientUnNomDeFichierSur)
@@ -838,6 +1242,32 @@ TEST(TelechargementTest, UnNomDejaPrisEstNumerote)
     ASSERT_TRUE(QFile::link(dossier.filePath(QStringLiteral("absent")), dossier.filePath(QStringLiteral("recu.pdf"))));
     EXPECT_EQ(libre(QStringLiteral("recu.pdf")), QStringLiteral("recu (1).pdf"));
     EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("a.txt"), {}), dossier.filePath(QStringLiteral("a.txt")));
+
+    // The numbering stops: past "facture (99).pdf" the name is refused.
+    creer(QStringLiteral("facture.pdf"));
+    for (int n = 1; n <= 98; ++n)
+        creer(QStringLiteral("facture (%1).pdf").arg(n));
+    const QString dernier = dossier.filePath(QStringLiteral("facture (99).pdf"));
+    EXPECT_EQ(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}), dernier);
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {dernier}).isEmpty());
+    creer(QStringLiteral("facture (99).pdf"));
+    EXPECT_TRUE(hote::cheminLibre(dossier.path(), QStringLiteral("facture.pdf"), {}).isEmpty());
+}
+
+// Only documents open in one click: a downloaded launcher, archive of code or script would run.
+TEST(TelechargementTest, SeulsLesDocumentsSOuvrentDUnClic)
+{
+    for (const char *document : {"pdf", "csv", "xls", "xlsx", "ods", "odt", "doc", "docx", "txt", "png", "jpg", "jpeg",
+                                 "webp", "PDF", "Xlsx", "JPEG"}) {
+        SCOPED_TRACE(document);
+        EXPECT_TRUE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/facture.") + QLatin1String(document)));
+    }
+    for (const char *autre : {"facture.desktop", "outil.jar", "lancer.sh", "setup.exe", "page.html", "image.svg",
+                              "facture.pdf.desktop", "programme.AppImage", "script.py", "archive.zip", "pdf", "facture.",
+                              "facture.pdf/", ""}) {
+        SCOPED_TRACE(autre);
+        EXPECT_FALSE(hote::documentOuvrable(QStringLiteral("/maison/Téléchargements/") + QLatin1String(autre)));
+    }
 }
 
 // --- Zoom steps
@@ -1089,6 +1519,8 @@ public:
         ASSERT_NO_FATAL_FAILURE(montrer());
         demarrer();
         ASSERT_NE(vue, nullptr);
+        // The shop is shown: a page out of sight saves nothing.
+        appeler(QStringLiteral("afficherSite"), true);
         champ->setFocus();
     }
 
@@ -1200,6 +1632,91 @@ TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
     EXPECT_TRUE(hote->fenetre()->rect().contains(panneau()->geometry()));
 }
 
+TEST_F(PanneauTest, TroisTelechargementsAuPlusALaFois)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    hote::SuiviVue &moteur = vue->suivi;
+    for (quint32 n = 1; n <= 3; ++n)
+        EXPECT_FALSE(moteur.telechargementDemande(n, QStringLiteral("ventes.csv")).isEmpty());
+    // A page asking for more while three run: each one refused, said plainly, and no row piles up.
+    for (quint32 n = 4; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(moteur.telechargementDemande(n, QStringLiteral("autre.csv")).isEmpty());
+        const int derniere = panneau()->nombre() - 1;
+        EXPECT_EQ(panneau()->etat(derniere), Etat::echoue);
+        EXPECT_EQ(panneau()->texte(derniere).replace(QChar(0x00A0), QLatin1Char(' ')),
+                  QStringLiteral("« autre.csv » n’est pas téléchargé : trois téléchargements sont déjà en cours."));
+        EXPECT_FALSE(panneau()->boutonOuvrir(derniere)->isVisible());
+        EXPECT_FALSE(panneau()->boutonDossier(derniere)->isVisible());
+        EXPECT_LE(panneau()->nombre(), 4);
+    }
+    // The engine, told nothing was accepted, may still report it: it changes nothing.
+    moteur.telechargementTermine(4, true, dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_EQ(panneau()->etat(panneau()->nombre() - 1), Etat::echoue);
+
+    // One ends (here, fails): room for one more, and only one.
+    moteur.telechargementTermine(2, false, QString());
+    EXPECT_EQ(moteur.telechargementDemande(10, QStringLiteral("autre.csv")), dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_TRUE(moteur.telechargementDemande(11, QStringLiteral("autre.csv")).isEmpty());
+}
+
+TEST_F(PanneauTest, UnNomPrisTropDeFoisEstRefuse)
+{
+    QDir().mkpath(dossierTelechargements);
+    for (int n = 0; n <= hote::numerotationMaximum; ++n) {
+        QFile f(dossierTelechargements + (n == 0 ? QStringLiteral("/facture.pdf") : QStringLiteral("/facture (%1).pdf").arg(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("facture.pdf")).isEmpty());
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
+              QStringLiteral("« facture.pdf » n’est pas téléchargé : trop de fichiers portent déjà ce nom."));
+    EXPECT_EQ(QDir(dossierTelechargements).count(), 2u + 100u) << "nothing written";
+}
+
+// "Ouvrir" is judged on the file really saved: the engine may have named it otherwise.
+TEST_F(PanneauTest, OuvrirNEstOffertQuAuxDocuments)
+{
+    hote::SuiviVue &moteur = vue->suivi;
+    struct Cas {
+        QString propose;
+        QString enregistre; // the name the engine saved under
+        bool ouvrable;
+    };
+    const std::vector<Cas> cas = {
+        {QStringLiteral("facture.pdf"), QStringLiteral("facture.pdf"), true},
+        {QStringLiteral("VENTES.XLSX"), QStringLiteral("VENTES.XLSX"), true},
+        {QStringLiteral("photo.jpeg"), QStringLiteral("photo.jpeg"), true},
+        {QStringLiteral("facture.desktop"), QStringLiteral("facture.desktop"), false},
+        {QStringLiteral("outil.jar"), QStringLiteral("outil.jar"), false},
+        {QStringLiteral("installer.sh"), QStringLiteral("installer.sh"), false},
+        {QStringLiteral("recu.pdf"), QStringLiteral("recu.pdf.desktop"), false},
+        {QStringLiteral("script"), QStringLiteral("script.txt"), true},
+    };
+    quint32 numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.enregistre.toStdString());
+        ++numero;
+        ASSERT_FALSE(moteur.telechargementDemande(numero, c.propose).isEmpty());
+        const QString chemin = dossierTelechargements + QLatin1Char('/') + c.enregistre;
+        moteur.telechargementTermine(numero, true, chemin);
+        tourner();
+        const int ligne = panneau()->nombre() - 1;
+        ASSERT_EQ(panneau()->chemin(ligne), chemin);
+        EXPECT_EQ(panneau()->boutonOuvrir(ligne)->isVisible(), c.ouvrable);
+        EXPECT_TRUE(panneau()->boutonDossier(ligne)->isVisible());
+        liens.ouverts.clear();
+        // Even pressed from code, the hidden button opens nothing.
+        panneau()->boutonOuvrir(ligne)->click();
+        tourner();
+        EXPECT_EQ(liens.ouverts, c.ouvrable ? QList<QUrl>{QUrl::fromLocalFile(chemin)} : QList<QUrl>{});
+        liens.ouverts.clear();
+        cliquer(panneau()->boutonDossier(ligne));
+        EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl::fromLocalFile(dossierTelechargements)});
+    }
+}
+
 TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
 {
     hote.reset();
@@ -1212,6 +1729,7 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
     creer(o);
     montrer();
     demarrer();
+    appeler(QStringLiteral("afficherSite"), true);
     EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("ventes.csv")).isEmpty());
     ASSERT_TRUE(montre());
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
@@ -1343,12 +1861,13 @@ TEST_F(DialoguesTest, LeDialogueCouvreLaFenetreAuDessusDeToutEtGardeLeClavier)
         demarrerEtCharger();
         activer();
         champ->setFocus();
-        if (site)
-            appeler(QStringLiteral("afficherSite"), true);
-        QWidget *focusAvant = hote->fenetre()->focusWidget();
-        // The downloads panel is up too.
+        // The downloads panel is up too (the shop saved a file).
+        appeler(QStringLiteral("afficherSite"), true);
         vue->suivi.telechargementDemande(7, QStringLiteral("ventes.csv"));
         ASSERT_NE(hote->telechargements(), nullptr);
+        if (!site)
+            appeler(QStringLiteral("afficherSite"), false);
+        QWidget *focusAvant = hote->fenetre()->focusWidget();
         ouvrirDialogue(1);
 
         hote::DialoguePage *d = dialogue();
@@ -1454,3 +1973,48 @@ TEST_F(DialoguesTest, DeuxDialoguesLUnSurLAutreEtLHoteQuiPartAvecEux)
 }
 
 } // namespace
+
+// Where no window can wait off the screen (Wayland), the covered view stays in the program's
+// window, under its screens: one window only, whatever the page does.
+TEST_F(HoteTest, SansCoulisseLaVueAttendSousLesEcransDansLaFenetre)
+{
+    creer(options());
+    auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
+    fenetre->autoriserCoulisse(false);
+    fenetre->dessinerTitre();
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    auto fenetresVisibles = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->isVisible();
+        return n;
+    };
+    auto dessus = [fenetre] {
+        QWidget *w = fenetre->childAt(fenetre->zoneContenu().center());
+        while (w && w->parentWidget() != fenetre)
+            w = w->parentWidget();
+        return w;
+    };
+    EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
+    EXPECT_EQ(vue->widget()->geometry(), fenetre->zoneContenu()) << "the page sees the real viewport";
+    EXPECT_TRUE(vue->widget()->isVisible()) << "live while it loads";
+    EXPECT_EQ(dessus(), racine);
+    EXPECT_EQ(fenetresVisibles(), 1);
+
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    appeler(QStringLiteral("afficherSite"), true);
+    EXPECT_EQ(dessus(), vue->widget());
+    EXPECT_EQ(fenetresVisibles(), 1);
+
+    fenetre->resize(900, 640);
+    appeler(QStringLiteral("afficherSite"), false);
+    EXPECT_EQ(dessus(), racine);
+    EXPECT_EQ(vue->widget()->geometry(), fenetre->zoneContenu());
+    horloge.avancer(secondes(10));
+    EXPECT_TRUE(vueAuRepos()) << "a covered page rests here as well";
+    EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
+    EXPECT_EQ(fenetresVisibles(), 1);
+}

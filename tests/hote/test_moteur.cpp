@@ -1,6 +1,7 @@
 // The host with the real web engine, loaded from its component, against pages served on loopback.
 
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/telechargements.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -482,47 +484,113 @@ TEST_F(MoteurTest, UnServeurMuetNeBloquePasLaSoumission)
 
 // --- Events
 
-TEST_F(MoteurTest, ConnexionRefuseeEtReponse5xxSontHorsLigne)
+// What the engine reports for each answer of a real server, as the one event the program gets,
+// after "demarrer" and again after "recharger".
+TEST_F(MoteurTest, ChaqueChargementDonneUneSeuleIssue)
 {
+    essai::CaptureLiens liens;
     ServeurEssai ferme;
     ASSERT_TRUE(ferme.ecouter());
     const QUrl refusee = ferme.adresse(QStringLiteral("/gestion"));
     ferme.fermer();
-    ouvrir(refusee, options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
-
-    serveur->route("/panne", [](const ServeurEssai::Requete &) {
+    auto statut = [](int code, QByteArray corps) {
+        return [code, corps](const ServeurEssai::Requete &) {
+            ServeurEssai::Reponse r;
+            r.statut = code;
+            r.corps = corps;
+            return r;
+        };
+    };
+    const QByteArray page = "<!doctype html><h1>Page du service</h1>";
+    for (int code : {401, 404, 429, 503})
+        serveur->route("/statut/" + QByteArray::number(code), statut(code, page));
+    serveur->route("/statut/404-vide", statut(404, QByteArray())); // the engine shows its own error page
+    const QByteArray ailleurs = QStringLiteral("http://localhost:%1/gestion").arg(serveur->port()).toLatin1();
+    serveur->route("/vers-ailleurs", [ailleurs](const ServeurEssai::Requete &) {
         ServeurEssai::Reponse r;
-        r.statut = 502;
-        r.corps = "<!doctype html><h1>Bad gateway</h1>";
+        r.statut = 302;
+        r.entetes << qMakePair(QByteArray("Location"), ailleurs);
         return r;
     });
-    ouvrir(serveur->adresse(QStringLiteral("/panne")), options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
 
-    // A 404 is the server's answer, not a network failure.
-    ouvrir(serveur->adresse(QStringLiteral("/introuvable")), options());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vueWeb() != nullptr; }, 10000));
-    QSignalSpy fin(vueWeb()->page(), &QWebEnginePage::loadFinished);
-    ASSERT_TRUE(fin.wait(15000));
-    QTest::qWait(100);
-    EXPECT_TRUE(evenements.isEmpty()) << evenements.join(QLatin1Char(',')).toStdString();
+    struct Cas {
+        QUrl adresse;
+        QString attendu;
+    };
+    const QString pret = QStringLiteral("pret");
+    const QString horsLigne = QStringLiteral("horsLigne");
+    auto chemin = [](const char *c) { return serveur->adresse(QString::fromLatin1(c)); };
+    const std::vector<Cas> cas = {
+        {chemin("/gestion"), pret},
+        {chemin("/statut/401"), pret},
+        {chemin("/statut/404"), horsLigne},
+        {chemin("/statut/404-vide"), horsLigne},
+        {chemin("/statut/429"), horsLigne},
+        {chemin("/statut/503"), horsLigne},
+        {refusee, horsLigne},
+        {chemin("/vers-ailleurs"), horsLigne},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.adresse.toString().toStdString());
+        ouvrir(c.adresse, options());
+        ASSERT_TRUE(attendreEvenement(c.attendu)) << evenements.join(QLatin1Char(',')).toStdString();
+        appeler(QStringLiteral("recharger"));
+        ASSERT_TRUE(attendreEvenement(c.attendu, 2)) << evenements.join(QLatin1Char(',')).toStdString();
+        // Past the moment a stopped load waits for the navigation that would replace it.
+        QTest::qWait(1500);
+        EXPECT_EQ(evenements, (QStringList{c.attendu, c.attendu}));
+    }
+    EXPECT_TRUE(liens.ouverts.isEmpty()) << "a redirection of the program's own load opened the browser";
+}
+
+// A page stuck in a script from its first load: the bound gives the failure, and the retry gets a
+// fresh page (a reload of the same page would wait behind the script for ever).
+TEST_F(MoteurTest, UnePageBloqueeAuChargementSeRetrouveAuRechargement)
+{
+    int demandes = 0;
+    serveur->route("/bloquee", [&demandes](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.corps = ++demandes == 1 ? QByteArray("<!doctype html><script>while (true) {}</script>") : pageConnexion;
+        return r;
+    });
+    hote::OptionsHote o = options();
+    o.delaiChargementUs = 3'000'000;
+    ouvrir(serveur->adresse(QStringLiteral("/bloquee")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+    appeler(QStringLiteral("recharger"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"))) << evenements.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+    EXPECT_EQ(evenements, (QStringList{QStringLiteral("horsLigne"), QStringLiteral("pret")}));
 }
 
 TEST_F(MoteurTest, UnRenduTueEstHorsLigneEtLeRechargementRepart)
 {
-    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    const qint64 pid = vueWeb()->page()->renderProcessPid();
-    ASSERT_GT(pid, 0);
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(executer(QStringLiteral("1")).isValid());
-    appeler(QStringLiteral("recharger"));
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
-    EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+    serveur->route("/silencieuse", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.muette = true;
+        return r;
+    });
+    // Killed at rest, or while the page's own navigation waits for a silent server (the engine
+    // then reports no start for the next load).
+    for (const bool pendantUnChargement : {false, true}) {
+        SCOPED_TRACE(pendantUnChargement ? "during a load" : "at rest");
+        ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        if (pendantUnChargement) {
+            const int avant = serveur->requetes.size();
+            executer(QStringLiteral("location.href = '/silencieuse'; 1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return serveur->requetes.size() > avant; }, 5000));
+        }
+        const qint64 pid = vueWeb()->page()->renderProcessPid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+        EXPECT_FALSE(executer(QStringLiteral("1")).isValid());
+        appeler(QStringLiteral("recharger"));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2)) << evenements.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+        EXPECT_EQ(evenements, (QStringList{QStringLiteral("pret"), QStringLiteral("horsLigne"), QStringLiteral("pret")}));
+    }
 }
 
 // --- "executer": values, and exactly one reply
@@ -605,6 +673,31 @@ TEST_F(MoteurTest, UneNavigationDansLaPageNeCoupePasLesScripts)
     EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
 }
 
+// The page speaks the desktop's languages, whatever the toolkit's own locale: in what it reads
+// (navigator.language, navigator.languages), how it writes numbers, and what its requests say.
+TEST_F(MoteurTest, LaPageParleLesLanguesDuBureau)
+{
+    const QStringList langues = hote::languesDuBureau();
+    serveur->page("/langues", "<!doctype html><title>Langues</title>");
+    serveur->page("/langues/requete", "ok");
+    const int avant = serveur->requetes.size();
+    ouvrir(serveur->adresse(QStringLiteral("/langues")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const QVariantMap page = json(executer(QStringLiteral(
+        "(function(){var x = new XMLHttpRequest(); x.open('GET', '/langues/requete', false); x.send();"
+        "return JSON.stringify({langue: navigator.language, langues: navigator.languages,"
+        " format: Intl.NumberFormat().resolvedOptions().locale});})()")));
+    EXPECT_EQ(page.value(QStringLiteral("langue")).toString(), langues.constFirst());
+    EXPECT_EQ(page.value(QStringLiteral("langues")).toStringList(), langues);
+    EXPECT_EQ(page.value(QStringLiteral("format")).toString(), langues.constFirst());
+    QStringList entetes;
+    for (const auto &requete : serveur->requetes.mid(avant))
+        if (requete.chemin.startsWith("/langues"))
+            entetes << QString::fromLatin1(requete.chemin + ' ' + requete.entetes.value("accept-language"));
+    const QString attendu = langues.join(QLatin1Char(','));
+    EXPECT_EQ(entetes, (QStringList{QStringLiteral("/langues ") + attendu, QStringLiteral("/langues/requete ") + attendu}));
+}
+
 // --- Origins, title bar, profile
 
 TEST_F(MoteurTest, LesAutresOriginesEtNouvellesFenetresVontAuNavigateur)
@@ -616,25 +709,301 @@ TEST_F(MoteurTest, LesAutresOriginesEtNouvellesFenetresVontAuNavigateur)
     ouvrir(serveur->adresse(QStringLiteral("/liens")), options());
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
 
-    // Another origin of the same machine: another port, or localhost for 127.0.0.1.
+    // Another origin of the same machine (another port, or localhost for 127.0.0.1), asked by a
+    // script with no user behind it: the page stays, and nothing opens.
     const QString ailleurs = QStringLiteral("http://localhost:%1/gestion").arg(serveur->port());
     executer(QStringLiteral("location.href = '%1'; 1").arg(ailleurs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !liens.ouverts.isEmpty(); }, 5000));
-    EXPECT_EQ(liens.ouverts.value(0), QUrl(ailleurs));
     QTest::qWait(300);
     EXPECT_EQ(executer(QStringLiteral("location.href")), QVariant(serveur->adresse(QStringLiteral("/liens")).toString()));
 
-    // A link that opens a new window, clicked by the user.
+    // A link that opens a new window, clicked by the user: the first and only address opened.
     appeler(QStringLiteral("afficherSite"), true);
     QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
     QTest::qWait(200);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return liens.ouverts.size() >= 2; }, 5000));
-    EXPECT_EQ(liens.ouverts.value(1), QUrl(QStringLiteral("https://exemple.org/nouvelle")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !liens.ouverts.isEmpty(); }, 5000));
+    EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl(QStringLiteral("https://exemple.org/nouvelle"))});
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/liens")));
     // No window of any kind came up besides the program's own (the view's backstage is a tool window).
     const QWidgetList fenetres = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(fenetres.cbegin(), fenetres.cend(), [](QWidget *w) { return w->windowType() != Qt::Tool; }), 1);
+}
+
+// Stands in for the desktop's opener: on Linux QDesktopServices runs the first xdg-open on PATH
+// (and keeps the one it found for the process), so one script serves every test, writing each
+// launch's arguments as a line of the file the test names.
+class Ouvreur {
+public:
+    Ouvreur() : journal(dossierJournal.filePath(QStringLiteral("lancements")))
+    {
+        static QTemporaryDir dossier;
+        static const bool pret = [] {
+            QFile script(dossier.filePath(QStringLiteral("xdg-open")));
+            if (!script.open(QIODevice::WriteOnly))
+                return false;
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$KORVA_LANCEMENTS\"\n");
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+            qputenv("PATH", QFile::encodeName(dossier.path()) + ':' + qgetenv("PATH"));
+            return true;
+        }();
+        EXPECT_TRUE(pret);
+        qputenv("KORVA_LANCEMENTS", QFile::encodeName(journal));
+    }
+    ~Ouvreur() { qunsetenv("KORVA_LANCEMENTS"); }
+
+    QStringList lancements() const
+    {
+        QFile f(journal);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool attendre(int combien) const
+    {
+        return QTest::qWaitFor([&] { return lancements().size() >= combien; }, 5000);
+    }
+
+private:
+    QTemporaryDir dossierJournal;
+    QString journal;
+};
+
+class PorteeTest : public MoteurTest {
+public:
+    // Loads `chemin` and shows it over the program, as the shop is shown.
+    void montrerPage(const QString &chemin, hote::OptionsHote o)
+    {
+        ouvrir(serveur->adresse(chemin), std::move(o));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        appeler(QStringLiteral("afficherSite"), true);
+        QTest::qWait(300);
+    }
+    QPoint centre(const QString &id)
+    {
+        const QVariantMap cadre = json(executer(QStringLiteral(
+            "(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+            "return JSON.stringify({x:r.left+r.width/2,y:r.top+r.height/2});})()").arg(id)));
+        EXPECT_FALSE(cadre.isEmpty()) << id.toStdString();
+        return QPoint(qRound(cadre.value(QStringLiteral("x")).toDouble()), qRound(cadre.value(QStringLiteral("y")).toDouble()));
+    }
+    void cliquer(const QPoint &point)
+    {
+        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, point);
+    }
+    QString ailleurs(const QString &chemin) const
+    {
+        return QStringLiteral("http://localhost:%1%2").arg(serveur->port()).arg(chemin);
+    }
+    static QByteArray lien(const char *id, const QString &href, const char *cible = "")
+    {
+        return QStringLiteral("<a id=\"%1\" %2 href=\"%3\" style=\"display:block;width:300px;height:60px\">%1</a>")
+            .arg(QLatin1String(id), QLatin1String(cible), href)
+            .toUtf8();
+    }
+    static bool demande(const QByteArray &chemin)
+    {
+        return std::any_of(serveur->requetes.cbegin(), serveur->requetes.cend(),
+                           [&](const ServeurEssai::Requete &r) { return r.chemin == chemin; });
+    }
+    // Our own windows besides the program's (the view's backstage is a tool window).
+    static QList<QWidget *> surgissantes(QWidget *principale)
+    {
+        QList<QWidget *> fenetres;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != principale && w->windowType() != Qt::Tool && w->isVisible())
+                fenetres << w;
+        return fenetres;
+    }
+
+    Ouvreur ouvreur;
+};
+
+// Unprompted, the page opens nothing; a click or a key press opens one window in the browser, and
+// ten clicks in a second still one.
+TEST_F(PorteeTest, SeulUnClicOuvreEtUneFoisParSeconde)
+{
+    serveur->page("/sorties", "<!doctype html><body style=\"margin:0\">" + lien("un", ailleurs("/un"), "target=\"_blank\"")
+                                  + lien("deux", ailleurs("/deux"), "target=\"_blank\"")
+                                  + lien("trois", ailleurs("/trois"), "target=\"_blank\"") + "</body>");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/sorties"), options()));
+
+    // Timers the page runs on its own: a window, a navigation away, a link clicked by script.
+    executer(QStringLiteral("setTimeout(function(){window.open('%1');window.fait=1;},0);1").arg(ailleurs("/minuterie")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("window.fait")) == QVariant(QStringLiteral("1")); }, 5000));
+    executer(QStringLiteral("setTimeout(function(){document.getElementById('un').click();},0);1"));
+    executer(QStringLiteral("setTimeout(function(){location.href='%1';},0);1").arg(ailleurs("/script")));
+    QTest::qWait(300);
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/sorties")));
+
+    const QPoint un = centre(QStringLiteral("un"));
+    for (int i = 0; i < 10; ++i) {
+        cliquer(un);
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(ouvreur.attendre(1));
+    // Past the second: another link opens, and nothing else came before it.
+    QTest::qWait(1100);
+    cliquer(centre(QStringLiteral("deux")));
+    ASSERT_TRUE(ouvreur.attendre(2));
+    QTest::qWait(300);
+    EXPECT_EQ(ouvreur.lancements(), QStringList({ailleurs("/un"), ailleurs("/deux")}));
+
+    // A key press is a gesture too: Enter on the link that has the focus.
+    QTest::qWait(1100);
+    executer(QStringLiteral("document.getElementById('trois').focus(); 1"));
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    QTest::keyClick(surface, Qt::Key_Return);
+    ASSERT_TRUE(ouvreur.attendre(3));
+    EXPECT_EQ(ouvreur.lancements().value(2), ailleurs("/trois"));
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/sorties")));
+    EXPECT_TRUE(surgissantes(hote->fenetre()).isEmpty());
+}
+
+// A frame never launches another program, even clicked; a mail link clicked in the page opens the
+// desktop's mail handler once.
+TEST_F(PorteeTest, UnCadreNeLancePasDeProgrammeEtLeCourrielSuitLeClic)
+{
+    const QByteArray cadre = "/cadre-lien";
+    serveur->page(cadre, "<!doctype html><body style=\"margin:0\">" + lien("programme", QStringLiteral("vscode://x"))
+                                     + "</body>");
+    serveur->page("/contact", "<!doctype html><body style=\"margin:0\">"
+                                  "<iframe id=\"cadre\" style=\"border:0;width:300px;height:60px;display:block\" src=\""
+                                  + ailleurs("/cadre-lien").toUtf8() + "\"></iframe>"
+                                  + lien("courriel", QStringLiteral("mailto:awa@exemple.org")) + "</body>");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/contact"), options()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demande(cadre); }, 5000)) << "the frame loaded";
+    QTest::qWait(300);
+
+    cliquer(centre(QStringLiteral("cadre")));
+    QTest::qWait(1100);
+    cliquer(centre(QStringLiteral("courriel")));
+    ASSERT_TRUE(ouvreur.attendre(1));
+    QTest::qWait(300);
+    EXPECT_EQ(ouvreur.lancements(), QStringList{QStringLiteral("mailto:awa@exemple.org")});
+    EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/contact")));
+}
+
+// What pages put in frames still loads: another origin's page, srcdoc, data: and blob: documents.
+TEST_F(PorteeTest, LesCadresDontLesPagesOntBesoinSeChargent)
+{
+    serveur->page("/carte", "<!doctype html><script>parent.postMessage('web','*')</script>");
+    serveur->page("/cadres", R"K(<!doctype html><body><script>
+        window.recus = [];
+        addEventListener('message', function(e) { recus.push(e.data); });
+        function cadre(attribut, valeur) {
+            var f = document.createElement('iframe'); f.setAttribute(attribut, valeur); document.body.appendChild(f);
+        }
+        var envoi = '<script>parent.postMessage(KIND,"*")<\/script>';
+        cadre('srcdoc', envoi.replace('KIND', '"srcdoc"'));
+        cadre('src', 'data:text/html,' + encodeURIComponent(envoi.replace('KIND', '"data"')));
+        cadre('src', URL.createObjectURL(new Blob([envoi.replace('KIND', '"blob"')], {type: 'text/html'})));
+        cadre('src', 'about:blank');
+        cadre('src', ')K" + ailleurs("/carte").toUtf8() + R"K(');
+        </script></body>)K");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/cadres"), options()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return executer(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
+        10000))
+        << executer(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
+    EXPECT_EQ(executer(QStringLiteral("document.querySelectorAll('iframe')[3].contentDocument.readyState")),
+              QVariant(QStringLiteral("complete")));
+}
+
+// A receipt the shop opens in a new window comes up in a window of ours, signed in like the shop,
+// titled with its page's title, held on the service's origin, printable with Ctrl+P, and Ctrl+W or
+// Escape closes it.
+TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
+{
+    serveur->route("/caisse", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.corps = "<!doctype html><body style=\"margin:0\">" + lien("recu", QStringLiteral("/recu"), "target=\"_blank\"")
+            + "</body>";
+        r.entetes << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=awa42; Path=/; HttpOnly"));
+        return r;
+    });
+    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body style=\"margin:0\">"
+                               + lien("aide", ailleurs("/aide")) + "Pagne wax × 3</body></html>");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/caisse"), options()));
+
+    for (const QKeySequence &touches : {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(Qt::Key_Escape)}) {
+        SCOPED_TRACE(touches.toString().toStdString());
+        serveur->requetes.clear();
+        cliquer(centre(QStringLiteral("recu")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surgissantes(hote->fenetre()).size() == 1; }, 5000));
+        QWidget *recu = surgissantes(hote->fenetre()).value(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recu->windowTitle() == QStringLiteral("Reçu n° 42"); }, 10000));
+        const auto requete = std::find_if(serveur->requetes.cbegin(), serveur->requetes.cend(),
+                                          [](const ServeurEssai::Requete &r) { return r.chemin == "/recu"; });
+        ASSERT_NE(requete, serveur->requetes.cend());
+        EXPECT_TRUE(requete->entetes.value("cookie").contains("session=awa42")) << requete->entetes.value("cookie").toStdString();
+        EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/caisse"))) << "the shop stays";
+
+        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+        ASSERT_NE(vueRecu, nullptr);
+        QPointer<QWidget> garde = recu;
+        recu->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
+        if (touches == QKeySequence(QStringLiteral("Ctrl+W"))) {
+            // Another origin, clicked in the receipt: the browser, and the receipt stays.
+            QTest::mouseClick(vueRecu->focusProxy() ? vueRecu->focusProxy() : vueRecu, Qt::LeftButton, {}, QPoint(20, 20));
+            ASSERT_TRUE(ouvreur.attendre(1));
+            EXPECT_EQ(ouvreur.lancements(), QStringList{ailleurs("/aide")});
+            QTest::qWait(300);
+            EXPECT_EQ(vueRecu->url().path(), QStringLiteral("/recu"));
+        }
+        if (touches == QKeySequence(Qt::Key_Escape)) {
+            // Ctrl+P asks how to print the receipt.
+            QTest::keySequence(recu, QKeySequence(QKeySequence::Print));
+            QPrintDialog *dialogue = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogue = recu->findChild<QPrintDialog *>()) && dialogue->isVisible(); }, 5000));
+            dialogue->reject();
+            recu->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
+        }
+        QTest::keySequence(recu, touches);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return garde.isNull(); }, 5000));
+    }
+}
+
+// A frame of another origin cannot save a file, even clicked; the shop's own download then can.
+TEST_F(PorteeTest, UnCadreEtrangerNeTelechargePas)
+{
+    serveur->route("/fichier.csv", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "text/csv";
+        r.corps = "article;prix\npagne;5000\n";
+        r.entetes << qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"ventes.csv\""));
+        return r;
+    });
+    const QByteArray cadre = "/cadre-telechargement";
+    serveur->page(cadre, "<!doctype html><body style=\"margin:0\">" + lien("piege", QStringLiteral("/fichier.csv"))
+                                               + "</body>");
+    serveur->page("/achats", "<!doctype html><body style=\"margin:0\">"
+                                 "<iframe id=\"cadre\" style=\"border:0;width:300px;height:60px;display:block\" src=\""
+                                 + ailleurs("/cadre-telechargement").toUtf8() + "\"></iframe>"
+                                 + lien("export", QStringLiteral("/fichier.csv")) + "</body>");
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = dossier.filePath(QStringLiteral("Téléchargements"));
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/achats"), o));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demande(cadre); }, 5000)) << "the frame loaded";
+    QTest::qWait(300);
+
+    cliquer(centre(QStringLiteral("cadre")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demande("/fichier.csv"); }, 5000)) << "the frame's link was followed";
+    QTest::qWait(500);
+    cliquer(centre(QStringLiteral("export")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const hote::PanneauTelechargements *p = hote->telechargements();
+            return p && p->nombre() >= 1 && p->etat(0) != hote::PanneauTelechargements::Etat::enCours;
+        },
+        20000));
+    QTest::qWait(300);
+    EXPECT_EQ(hote->telechargements()->nombre(), 1);
+    EXPECT_EQ(hote->telechargements()->etat(0), hote::PanneauTelechargements::Etat::termine);
+    EXPECT_EQ(QDir(o.dossierTelechargements).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ventes.csv")});
 }
 
 TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -155,7 +156,8 @@ public:
 
     // The engine's call does not return while its dialog is up, and the test's own waits run
     // inside it: what the user does is done from a timer, once the dialog has been on screen a moment.
-    void quandDialogue(std::function<void(hote::DialoguePage *)> geste, int apresMs = 300)
+    // The watch goes with its gesture; one that saw no dialog is deleted by the caller.
+    QPointer<QTimer> quandDialogue(std::function<void(hote::DialoguePage *)> geste, int apresMs = 300)
     {
         auto *guet = new QTimer;
         guet->setInterval(30);
@@ -170,6 +172,7 @@ public:
             });
         });
         guet->start();
+        return guet;
     }
 
     void touche(Qt::Key cle)
@@ -308,7 +311,7 @@ TEST_F(DialoguesMoteurTest, LaQuestionDeDepartNeVientQuePourLesNavigationsDeLaPa
 
     // The program's own reload: never asked.
     int questions = 0;
-    quandDialogue([&](hote::DialoguePage *) {
+    QPointer<QTimer> guet = quandDialogue([&](hote::DialoguePage *) {
         ++questions;
         touche(Qt::Key_Escape);
     });
@@ -316,6 +319,7 @@ TEST_F(DialoguesMoteurTest, LaQuestionDeDepartNeVientQuePourLesNavigationsDeLaPa
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
     QTest::qWait(500);
     EXPECT_EQ(questions, 0);
+    delete guet.data();
 
     // The page's own navigation: asked, in French; Annuler stays.
     toucherLaPage();

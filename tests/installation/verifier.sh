@@ -34,7 +34,7 @@ if [[ $mode == --paquet ]]; then
   [[ $(champ Maintainer) =~ $adresse ]] || echec "Maintainer is '$(champ Maintainer)'"
   dependances=$(champ Depends)
   # The engine's helper process and the windowing plugins are found by no library scan.
-  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins; do
+  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins qt6-wayland; do
     [[ ", $dependances," == *", $paquet"[\ ,]* ]] || echec "Depends lacks $paquet: $dependances"
   done
   dpkg-deb -x "$source" "$racine"

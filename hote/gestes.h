@@ -1,0 +1,37 @@
+#pragma once
+
+#include "plateforme/horloge.h"
+
+#include <QUrl>
+
+#include <limits>
+
+namespace hote {
+
+// Only the user takes the page outside the program: an opening needs a click or a key press in the
+// page within the second before, at most one opens a second (so one gesture opens one address), and
+// the same address twice in a row opens once (a page that fires a link in a loop gets one window).
+class Gestes {
+public:
+    static constexpr qint64 delaiGesteUs = 1'000'000;
+    static constexpr qint64 intervalleUs = 1'000'000;
+    static constexpr qint64 delaiRepetitionUs = 5'000'000;
+
+    explicit Gestes(plateforme::Horloge &horloge) : horloge(horloge) {}
+
+    // A click or a key press in the page, while it is shown.
+    void geste();
+    bool gesteRecent() const;
+    // Whether `adresse` may open now; an admitted one is counted.
+    bool admettre(const QUrl &adresse);
+
+private:
+    static constexpr qint64 jamais = std::numeric_limits<qint64>::min() / 2;
+
+    plateforme::Horloge &horloge;
+    qint64 dernierGeste = jamais;
+    qint64 derniereSortie = jamais;
+    QUrl derniereAdresse;
+};
+
+} // namespace hote

@@ -1,0 +1,68 @@
+#include "hote/web/portee.h"
+
+#include "hote/schemas.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineView>
+
+#include <algorithm>
+
+namespace portee {
+
+bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi)
+{
+    if (!hote::chargeableDansUnCadre(adresse)) {
+        // Accepted, the engine itself would hand it to the desktop, from any frame, unasked.
+        suivi.versDehors(adresse);
+        return false;
+    }
+    // Frames embed whatever the service chose to embed.
+    if (!cadrePrincipal || hote::memeOrigine(hote::origineDe(adresse), origine))
+        return true;
+    // A foreign page in the main frame could bring up the program's account screen over itself.
+    suivi.versDehors(adresse);
+    return false;
+}
+
+bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine)
+{
+    // A frame of another origin downloads from its own origin; the page itself must be ours too.
+    const QWebEnginePage *page = demande.page();
+    return page && hote::memeOrigine(page->url(), origine)
+        && hote::memeOrigine(hote::origineDe(demande.url()), origine);
+}
+
+GuetteurGestes::GuetteurGestes(hote::SuiviVue &suivi) : suivi(suivi) { qApp->installEventFilter(this); }
+
+GuetteurGestes::~GuetteurGestes() { qApp->removeEventFilter(this); }
+
+void GuetteurGestes::guetter(QWebEngineView *vue)
+{
+    vues.erase(std::remove(vues.begin(), vues.end(), nullptr), vues.end());
+    vues.push_back(vue);
+}
+
+bool GuetteurGestes::dansUneVue(QObject *objet)
+{
+    if (!objet->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(objet);
+    for (const QPointer<QWebEngineView> &vue : vues)
+        if (vue && (widget == vue || widget == vue->focusProxy() || vue->isAncestorOf(widget)))
+            return true;
+    return false;
+}
+
+bool GuetteurGestes::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // Pressed, not released: the page acts on the press as often as on the click.
+    const QEvent::Type type = evenement->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin)
+        && dansUneVue(objet))
+        suivi.gesteUtilisateur();
+    return false;
+}
+
+} // namespace portee

@@ -1,0 +1,44 @@
+#pragma once
+
+// How far the page reaches: which navigations a frame may make, which downloads start, and which
+// of the user's acts count as a gesture. The engine side of rules the host finishes.
+
+#include "hote/vue_web.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include <vector>
+
+class QWebEngineDownloadRequest;
+class QWebEngineView;
+
+namespace portee {
+
+// A frame loads the web and what pages make themselves; the main frame stays on the service's
+// origin. Everything else is handed to the host, which opens it only for the user.
+bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi);
+
+// Only the service's own pages save files, from its own origin.
+bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine);
+
+// Reports clicks and key presses made in the views it watches: the gestures the host asks of the
+// page before it lets it reach the desktop.
+class GuetteurGestes : public QObject {
+public:
+    explicit GuetteurGestes(hote::SuiviVue &suivi);
+    ~GuetteurGestes() override;
+    void guetter(QWebEngineView *vue);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    bool dansUneVue(QObject *objet);
+
+    hote::SuiviVue &suivi;
+    std::vector<QPointer<QWebEngineView>> vues;
+};
+
+} // namespace portee

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Drives the program through its accessibility tree, as a screen reader would: for desktops
+where the test can send no input events (a headless Wayland compositor).
+
+    accessibilite.py saisir <accessible name> <text>   puts the text in that field
+    accessibilite.py presser <accessible name>         activates that button
+    accessibilite.py arbre                             prints the tree
+
+Exit status 0 when done, 1 when the program or the control was not found in time."""
+
+import sys
+import time
+
+import pyatspi
+
+PROGRAMME = "KorvaLune"
+
+
+def programme():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == PROGRAMME:
+            return app
+    return None
+
+
+def chercher(noeud, nom, roles, profondeur=0):
+    if profondeur > 30:
+        return None
+    try:
+        if noeud.name == nom and noeud.getRoleName() in roles and noeud.getState().contains(pyatspi.STATE_SHOWING):
+            return noeud
+        enfants = [noeud.getChildAtIndex(i) for i in range(noeud.childCount)]
+    except Exception:  # a control that went away while we looked
+        return None
+    for enfant in enfants:
+        if enfant is not None:
+            trouve = chercher(enfant, nom, roles, profondeur + 1)
+            if trouve is not None:
+                return trouve
+    return None
+
+
+def attendre(nom, roles, secondes=60):
+    fin = time.monotonic() + secondes
+    while time.monotonic() < fin:
+        app = programme()
+        if app is not None:
+            controle = chercher(app, nom, roles)
+            if controle is not None:
+                return controle
+        time.sleep(0.3)
+    return None
+
+
+def afficher(noeud, profondeur=0):
+    print("  " * profondeur + f"{noeud.getRoleName()} {noeud.name!r}")
+    for i in range(noeud.childCount):
+        enfant = noeud.getChildAtIndex(i)
+        if enfant is not None:
+            afficher(enfant, profondeur + 1)
+
+
+def main(arguments):
+    if arguments[:1] == ["arbre"]:
+        app = programme()
+        if app is None:
+            return 1
+        afficher(app)
+        return 0
+    if len(arguments) == 3 and arguments[0] == "saisir":
+        champ = attendre(arguments[1], {"text", "password text"})
+        if champ is None:
+            return 1
+        champ.queryComponent().grabFocus()
+        champ.queryEditableText().setTextContents(arguments[2])
+        return 0
+    if len(arguments) == 2 and arguments[0] == "presser":
+        bouton = attendre(arguments[1], {"push button", "radio button"})
+        if bouton is None:
+            return 1
+        bouton.queryAction().doAction(0)
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
