@@ -471,6 +471,35 @@ QWidget *DialoguePage::carte() const { return fond; }
 
 QSize DialoguePage::sizeHint() const { return {largeurCarte + 2 * margeFenetre, 320}; }
 
+void DialoguePage::couvrirParent()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    show();
+    raise();
+}
+
+bool DialoguePage::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == parentWidget() && evenement->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(objet, evenement);
+}
+
+bool DialoguePage::event(QEvent *evenement)
+{
+    // The window's shortcuts (Escape or Ctrl+W closing it, printing, zoom) wait for the answer:
+    // every key goes to the card.
+    if (evenement->type() == QEvent::ShortcutOverride) {
+        evenement->accept();
+        return true;
+    }
+    return QWidget::event(evenement);
+}
+
 void DialoguePage::prendreFocus()
 {
     setFocus(Qt::OtherFocusReason);

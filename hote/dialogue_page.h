@@ -40,6 +40,9 @@ public:
     QPushButton *boutonAnnuler() const { return annuler; } // none for an alert
     QLineEdit *champ() const { return saisie; }           // a prompt's only
 
+    // Over the whole of its parent, following its size (a window of its own, not the host's).
+    void couvrirParent();
+
     // Gives the keyboard to the control an answer starts from: the field of a prompt, else OK.
     // setFocus() on the dialog does the same, without selecting the field's text.
     void prendreFocus();
@@ -47,6 +50,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
     void paintEvent(QPaintEvent *evenement) override;
     void resizeEvent(QResizeEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;

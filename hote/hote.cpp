@@ -359,7 +359,7 @@ struct Hote::Prive final : SuiviVue {
         return korva::paletteDe(reglages.lire(QStringLiteral("theme")) != QStringLiteral("dark"));
     }
 
-    void dialogueOuvert(quint64 numero, const DemandeDialogue &demande) override
+    void dialogueOuvert(quint64 numero, const DemandeDialogue &demande, QWidget *surgissante) override
     {
         if (fin) {
             if (vue)
@@ -372,7 +372,7 @@ struct Hote::Prive final : SuiviVue {
         }
         // A page that asks its user something is alive, whatever its last load said.
         pageSuspecte = false;
-        auto *widget = new DialoguePage(demande, paletteCourante(), fenetre.get());
+        auto *widget = new DialoguePage(demande, paletteCourante(), surgissante ? surgissante : fenetre.get());
         widget->surReponse = [this, numero](const ReponseDialogue &reponse) {
             retirerDialogue(numero);
             if (vue)
@@ -381,10 +381,13 @@ struct Hote::Prive final : SuiviVue {
         dialogues.push_back({numero, widget});
         surveillerChargement();
         activerRaccourcis();
-        fenetre->poserDialogue(widget);
+        if (surgissante)
+            widget->couvrirParent();
+        else
+            fenetre->poserDialogue(widget);
         widget->prendreFocus();
         // Behind another window or minimised, the window asks for the user's eye.
-        QApplication::alert(fenetre.get());
+        QApplication::alert(widget->window());
         tracerDialogue(*widget);
     }
 
@@ -406,15 +409,15 @@ struct Hote::Prive final : SuiviVue {
         }
         dialogues.erase(it);
         if (!dialogues.empty()) {
-            fenetre->rendreFocus();
+            if (DialoguePage *dessus = dialogues.back().widget)
+                dessus->setFocus(Qt::OtherFocusReason);
             return;
         }
         appels.reprendre();
         if (chargementEnCours)
             surveillerChargement();
         activerRaccourcis();
-        QWidget *avant = focusAvantDialogue;
-        if (avant && avant->isVisible() && avant->window() == fenetre.get())
+        if (QWidget *avant = focusAvantDialogue; avant && avant->isVisible())
             avant->setFocus(Qt::OtherFocusReason);
         else
             fenetre->rendreFocus();

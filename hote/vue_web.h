@@ -68,8 +68,9 @@ public:
 
     // The page waits for the user's answer to dialog `numero`: the host shows it and, once the
     // user answered, hands the answer to VueWeb::repondreDialogue. Never answered on the user's
-    // behalf, except with a refusal when the host goes.
-    virtual void dialogueOuvert(quint64 numero, const DemandeDialogue &demande) = 0;
+    // behalf, except with a refusal when the host goes. `fenetre` is the window of its own a
+    // pop-up page shows in, where the dialog goes; none for the main page.
+    virtual void dialogueOuvert(quint64 numero, const DemandeDialogue &demande, QWidget *fenetre) = 0;
     // The page no longer waits for dialog `numero` (its renderer went, the page was let go): the
     // host takes it down without an answer.
     virtual void dialogueFerme(quint64 numero) = 0;

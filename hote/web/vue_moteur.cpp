@@ -107,6 +107,8 @@ public:
     bool lachee = false;
     // A load the host started: the page's leave question gets "leave" without asking anyone.
     bool navigationHote = false;
+    // Shown in a window of its own (a pop-up): its dialogs go over that window.
+    bool surgissante = false;
 
 protected:
     // Page console messages may hold what the user typed: never echoed.
@@ -147,6 +149,16 @@ protected:
         return reponse.accepte;
     }
 
+    // Its window does not close under its dialog: the engine's call would lose its page.
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Close && attente) {
+            evenement->ignore();
+            return true;
+        }
+        return false;
+    }
+
 private:
     hote::ReponseDialogue demander(const hote::DemandeDialogue &demande);
 
@@ -184,6 +196,9 @@ public:
         // Pages first: the pop-ups' with their windows, then the page with the view, its parent
         // (their scripts get their last, empty answers there), then the profile. A page inside
         // its dialog goes later.
+        for (const QPointer<PageKorva> &p : pagesSurgissantes)
+            if (p)
+                retenirSiDialogue(p, false);
         surgissantes.fermerTout();
         if (page)
             retenirSiDialogue(page, false);
@@ -264,11 +279,11 @@ public:
 
     // --- For the pages' dialogs.
 
-    void dialogueOuvert(const std::shared_ptr<Attente> &attente, const hote::DemandeDialogue &demande)
+    void dialogueOuvert(const std::shared_ptr<Attente> &attente, const hote::DemandeDialogue &demande, QWidget *fenetre)
     {
         attente->numero = prochainDialogue++;
         attentes.emplace(attente->numero, attente);
-        suivi.dialogueOuvert(attente->numero, demande);
+        suivi.dialogueOuvert(attente->numero, demande, fenetre);
     }
 
     // The loop ended without an answer (the program is quitting): the host takes its card down.
@@ -386,8 +401,13 @@ private:
     portee::GuetteurGestes guetteur{suivi};
     portee::Surgissantes surgissantes{suivi, guetteur,
                                       [this](QObject *parent) -> QWebEnginePage * {
-                                          return new PageKorva(profil.get(), depart, suivi, this, parent);
+                                          auto *p = new PageKorva(profil.get(), depart, suivi, this, parent);
+                                          p->surgissante = true;
+                                          std::erase(pagesSurgissantes, nullptr);
+                                          pagesSurgissantes.push_back(p);
+                                          return p;
                                       }};
+    std::vector<QPointer<PageKorva>> pagesSurgissantes;
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
@@ -406,7 +426,12 @@ hote::ReponseDialogue PageKorva::demander(const hote::DemandeDialogue &demande)
         return {};
     const auto enCours = std::make_shared<Attente>();
     attente = enCours;
-    proprietaire->dialogueOuvert(enCours, demande);
+    QPointer<QWidget> fenetre;
+    if (QWebEngineView *vue = surgissante ? QWebEngineView::forPage(this) : nullptr) {
+        fenetre = vue->window();
+        fenetre->installEventFilter(this);
+    }
+    proprietaire->dialogueOuvert(enCours, demande, fenetre);
     if (!enCours->reponse) {
         QEventLoop boucle;
         enCours->boucle = &boucle;
@@ -414,6 +439,8 @@ hote::ReponseDialogue PageKorva::demander(const hote::DemandeDialogue &demande)
         enCours->boucle = nullptr;
     }
     attente.reset();
+    if (fenetre)
+        fenetre->removeEventFilter(this);
     // This page is alive (a page is never deleted inside its dialog); its owner may not be.
     if (!enCours->reponse && proprietaire)
         proprietaire->dialogueAbandonne(*enCours);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,28 @@ TEST_F(DialogueTest, EntreeAccepteEchapRefuseEtLeFocusDonneLeBouton)
         QTest::mouseClick(d->boutonOk(), Qt::LeftButton);
         EXPECT_EQ(reponses.size(), 1u);
     }
+}
+
+TEST_F(DialogueTest, LesRaccourcisDeLaFenetreAttendentLaReponse)
+{
+    DialoguePage *d = ouvrir({GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?"), {}});
+    int fermetures = 0, impressions = 0;
+    auto *fermer = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
+    auto *imprimer = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), fenetre);
+    QObject::connect(fermer, &QShortcut::activated, [&] { ++fermetures; });
+    QObject::connect(imprimer, &QShortcut::activated, [&] { ++impressions; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(impressions, 0);
+    EXPECT_TRUE(reponses.empty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(fermetures, 0) << "Escape closed the window instead of answering";
+    ASSERT_EQ(reponses.size(), 1u);
+    EXPECT_FALSE(reponses.front().accepte);
+
+    // Laid over a window of its own, it follows that window's size.
+    d->couvrirParent();
+    fenetre->resize(700, 520);
+    EXPECT_EQ(d->geometry(), fenetre->rect());
 }
 
 TEST_F(DialogueTest, LeClavierNeQuittePasLaCarte)

@@ -1756,7 +1756,7 @@ public:
 
     void ouvrirDialogue(quint64 numero, hote::GenreDialogue genre = hote::GenreDialogue::confirmation)
     {
-        vue->suivi.dialogueOuvert(numero, {genre, QStringLiteral("Supprimer la vente ?"), QStringLiteral("1")});
+        vue->suivi.dialogueOuvert(numero, {genre, QStringLiteral("Supprimer la vente ?"), QStringLiteral("1")}, nullptr);
         tourner();
     }
 
@@ -1902,6 +1902,56 @@ TEST_F(DialoguesTest, LeDialogueCouvreLaFenetreAuDessusDeToutEtGardeLeClavier)
         hote.reset();
         tourner();
     }
+}
+
+TEST_F(DialoguesTest, LeDialogueDUneFenetreSurgissanteEstDansCetteFenetre)
+{
+    demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true);
+    // A receipt the shop opened in a window of its own.
+    auto recu = std::make_unique<QWidget>();
+    recu->resize(600, 500);
+    recu->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(recu.get()));
+    vue->suivi.dialogueOuvert(4, {hote::GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?"), {}}, recu.get());
+    tourner();
+    auto *d = recu->findChild<hote::DialoguePage *>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dialogue(), nullptr) << "nothing over the main window";
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->geometry(), recu->rect());
+    EXPECT_EQ(recu->focusWidget(), d->boutonOk());
+    recu->resize(700, 560);
+    EXPECT_EQ(d->geometry(), recu->rect());
+    // The engine is waiting on the user, whichever page asked.
+    auto script = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    horloge.avancer(secondes(60));
+    tourner();
+    EXPECT_FALSE(script.fini());
+    const std::size_t zooms = vue->zooms.size();
+    QTest::keyClick(hote->fenetre(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(vue->zooms.size(), zooms);
+
+    QTest::mouseClick(d->boutonOk(), Qt::LeftButton);
+    tourner();
+    ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+    EXPECT_EQ(vue->reponsesDialogue.front().numero, 4u);
+    EXPECT_TRUE(vue->reponsesDialogue.front().reponse.accepte);
+    EXPECT_FALSE(d->isVisible());
+    horloge.avancer(secondes(30));
+    tourner();
+    EXPECT_TRUE(script.fini());
+
+    // A window that goes with its dialog up takes it along; the host keeps going.
+    vue->suivi.dialogueOuvert(5, {hote::GenreDialogue::alerte, QStringLiteral("Reçu imprimé."), {}}, recu.get());
+    tourner();
+    recu.reset();
+    vue->suivi.dialogueFerme(5);
+    tourner();
+    auto apres = appeler(QStringLiteral("executer"), QStringLiteral("2"));
+    horloge.avancer(secondes(30));
+    tourner();
+    EXPECT_TRUE(apres.fini()) << "the bounds are back once no dialog is left";
 }
 
 TEST_F(DialoguesTest, LeDialogueEstDansLeThemeDuProgramme)

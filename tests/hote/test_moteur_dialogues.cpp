@@ -143,15 +143,15 @@ public:
     }
     bool couverte() const { return vueWeb() && vueWeb()->window() != hote->fenetre(); }
 
+    // The dialog shown, over the program's window or over a pop-up of its own.
     hote::DialoguePage *dialogue() const
     {
         if (!hote)
             return nullptr;
-        hote::DialoguePage *dessus = nullptr;
-        for (QObject *enfant : hote->fenetre()->children())
-            if (auto *d = qobject_cast<hote::DialoguePage *>(enfant); d && d->isVisible())
-                dessus = d;
-        return dessus;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *d = qobject_cast<hote::DialoguePage *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
     }
 
     // The engine's call does not return while its dialog is up, and the test's own waits run
@@ -370,6 +370,72 @@ TEST_F(DialoguesMoteurTest, LHotePartantPendantLeDialogue)
     QTest::qWait(500);
 
     // The engine is whole: a new host on the same profile loads and runs scripts.
+    ouvrir(QStringLiteral("/ventes"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
+}
+
+// A receipt the shop opened in a window of its own asks: the card is over that window, which does
+// not close under it; the host going meanwhile takes the window along and leaves nothing behind.
+TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
+{
+    serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
+        style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head>"
+                           "<body><p>Pagne wax × 3</p></body></html>");
+    for (const bool hotePart : {false, true}) {
+        SCOPED_TRACE(hotePart ? "the host goes" : "answered");
+        ouvrir(QStringLiteral("/caisse"));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+        activer();
+        QTest::qWait(300);
+        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+        QPointer<QWidget> recu;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible()
+                        && w->windowTitle() == QStringLiteral("Reçu n° 42"))
+                        recu = w;
+                return !recu.isNull();
+            },
+            10000));
+        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+        ASSERT_NE(vueRecu, nullptr);
+
+        bool surLeRecu = false, resteOuvert = false;
+        quandDialogue([&](hote::DialoguePage *d) {
+            surLeRecu = d->window() == recu && d->geometry() == recu->rect();
+            recu->close();
+            resteOuvert = recu && recu->isVisible();
+            if (hotePart)
+                hote.reset();
+            else
+                QTest::keyClick(d->boutonOk(), Qt::Key_Return);
+        });
+        QVariant reponse;
+        bool fini = false;
+        vueRecu->page()->runJavaScript(QStringLiteral("confirm('Imprimer le reçu ?')"), [&](const QVariant &v) {
+            reponse = v;
+            fini = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fini; }, 15000));
+        EXPECT_TRUE(surLeRecu);
+        EXPECT_TRUE(resteOuvert) << "the window closed under its dialog";
+        if (hotePart) {
+            EXPECT_TRUE(recu.isNull());
+            EXPECT_EQ(dialogue(), nullptr);
+            QTest::qWait(500);
+        } else {
+            EXPECT_EQ(reponse, QVariant(true));
+            recu->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000)) << "once answered, it closes";
+        }
+        fermer();
+    }
+    // The engine is whole.
     ouvrir(QStringLiteral("/ventes"));
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
     EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
