@@ -2,6 +2,7 @@
 // virtual clock drives every delay.
 
 #include "hote/appels.h"
+#include "hote/barre_titre.h"
 #include "hote/dialogue_page.h"
 #include "hote/fenetre.h"
 #include "hote/gestes.h"
@@ -1952,6 +1953,33 @@ TEST_F(DialoguesTest, LeDialogueDUneFenetreSurgissanteEstDansCetteFenetre)
     horloge.avancer(secondes(30));
     tourner();
     EXPECT_TRUE(apres.fini()) << "the bounds are back once no dialog is left";
+}
+
+TEST_F(DialoguesTest, SousNotreBarreDeTitreLeDialogueLaLaisseLibre)
+{
+    // Where the program draws its own title bar (Wayland), the window still moves and closes.
+    creer(options());
+    auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
+    fenetre->autoriserCoulisse(false);
+    fenetre->dessinerTitre();
+    montrer();
+    demarrer();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    appeler(QStringLiteral("afficherSite"), true);
+    ouvrirDialogue(1);
+    hote::DialoguePage *d = dialogue();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(fenetre->zoneContenu(), fenetre->rect());
+    EXPECT_EQ(d->geometry(), fenetre->zoneContenu());
+    QWidget *enHaut = fenetre->childAt(fenetre->width() / 2, 5);
+    ASSERT_NE(enHaut, nullptr);
+    EXPECT_TRUE(enHaut == fenetre->barreTitre() || static_cast<QWidget *>(fenetre->barreTitre())->isAncestorOf(enHaut));
+    EXPECT_EQ(fenetre->childAt(fenetre->zoneContenu().center())->window(), fenetre);
+    EXPECT_TRUE(d->isAncestorOf(fenetre->childAt(fenetre->zoneContenu().center()))
+                || fenetre->childAt(fenetre->zoneContenu().center()) == d);
+    fenetre->resize(900, 640);
+    EXPECT_EQ(d->geometry(), fenetre->zoneContenu());
 }
 
 TEST_F(DialoguesTest, LeDialogueEstDansLeThemeDuProgramme)
