@@ -81,6 +81,8 @@ int main(int argc, char **argv)
     const long pid = std::strtol(argv[1], nullptr, 10);
     const double dureeMs = (argc > 2 ? std::atof(argv[2]) : 3.0) * 1e3;
     Display *d = XOpenDisplay(nullptr);
+    // Windows come and go while we look (the engine's, the program's own remade one): ignored.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     int evenementDamage = 0, erreurDamage = 0;
     if (!d || !XDamageQueryExtension(d, &evenementDamage, &erreurDamage)) {
         std::fprintf(stderr, "no X display with the DAMAGE extension\n");
