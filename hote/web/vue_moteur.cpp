@@ -13,6 +13,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -135,7 +136,10 @@ public:
     void executer(quint64 numero, const QString &script) override
     {
         hote::SuiviVue *s = &suivi;
-        page->runJavaScript(script, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
+        // The program's scripts run in a world of their own: they share the page's document,
+        // storage, origin and cookies, but the page's scripts never see them (nor the access
+        // code an account request carries) and cannot change the builtins they call.
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
     }
 
     void zoomer(double facteur) override

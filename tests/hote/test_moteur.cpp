@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using essai::ServeurEssai;
@@ -155,6 +157,14 @@ public:
     }
 
     QVariant executer(const QString &script) { return QCoro::waitFor(canal.appeler(QStringLiteral("executer"), script)); }
+    // In the page's own world, where its scripts live (the host's scripts run in another).
+    QVariant dansLaPage(const QString &script)
+    {
+        auto valeur = std::make_shared<std::optional<QVariant>>();
+        vueWeb()->page()->runJavaScript(script, [valeur](const QVariant &v) { *valeur = v; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return valeur->has_value(); }, 20000));
+        return valeur->value_or(QVariant());
+    }
     void appeler(const QString &methode, const QVariant &argument = {})
     {
         QCoro::waitFor(canal.appeler(methode, argument));
@@ -291,7 +301,7 @@ TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
     o.delaiReposUs = 8'000'000;
     ouvrir(serveur->adresse(QStringLiteral("/anime")), o);
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    auto images = [&] { return executer(QStringLiteral("window.images")).toString().toInt(); };
+    auto images = [&] { return dansLaPage(QStringLiteral("window.images")).toInt(); };
     const int avant = images();
     QElapsedTimer chrono;
     chrono.start();
@@ -405,6 +415,52 @@ TEST_F(MoteurTest, LaRequeteDeCompteArriveOctetPourOctet)
             EXPECT_EQ(reponse.message(), QStringLiteral("Code incorrect"));
         }
     }
+}
+
+// The page's scripts watch every request they can: the access code must never reach them, and the
+// sign-up must still be the page's own, signing the page in.
+TEST_F(MoteurTest, LeCodeDAccesResteHorsDesScriptsDeLaPage)
+{
+    serveur->page("/espion", R"K(<!doctype html><html><body><form class="login"></form><script>
+        window.vus = [];
+        var ouvrir = XMLHttpRequest.prototype.open, envoyer = XMLHttpRequest.prototype.send,
+            entete = XMLHttpRequest.prototype.setRequestHeader, chercher = window.fetch,
+            enTexte = JSON.stringify;
+        XMLHttpRequest.prototype.open = function () { vus.push('open ' + [].join.call(arguments, ' ')); return ouvrir.apply(this, arguments); };
+        XMLHttpRequest.prototype.send = function (corps) { vus.push('send ' + corps); return envoyer.apply(this, arguments); };
+        XMLHttpRequest.prototype.setRequestHeader = function () { vus.push('header'); return entete.apply(this, arguments); };
+        window.fetch = function () { vus.push('fetch'); return chercher.apply(this, arguments); };
+        JSON.stringify = function (v) { vus.push('stringify ' + enTexte(v)); return enTexte(v); };
+        </script></body></html>)K");
+    serveur->route("/api/signup", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "application/json";
+        r.corps = R"K({"ok":true,"nom":"Chez Awa"})K";
+        r.entetes << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=s2; Path=/; HttpOnly"));
+        return r;
+    });
+    ouvrir(serveur->adresse(QStringLiteral("/espion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    ASSERT_EQ(dansLaPage(QStringLiteral("window.vus.length")), QVariant(0));
+    SiteEssai site(horloge, canal);
+    QVariantMap formulaire;
+    formulaire.insert(QStringLiteral("boutique"), QStringLiteral("Chez Awa"));
+    formulaire.insert(QStringLiteral("code"), QStringLiteral("7319"));
+
+    const korva::ReponseCompte reponse = QCoro::waitFor(site.appeler(QStringLiteral("/api/signup"), formulaire));
+    EXPECT_TRUE(reponse.reussie());
+    EXPECT_EQ(dansLaPage(QStringLiteral("window.vus.join(' / ')")), QVariant(QString()));
+    // The request went out as the page's own: from its origin, and its answer signed the page in.
+    QList<ServeurEssai::Requete> inscriptions;
+    for (const auto &r : serveur->requetes)
+        if (r.chemin == "/api/signup")
+            inscriptions << r;
+    ASSERT_EQ(inscriptions.size(), 1);
+    EXPECT_TRUE(inscriptions.first().corps.contains("7319"));
+    EXPECT_EQ(inscriptions.first().entetes.value("origin"), QStringLiteral("http://127.0.0.1:%1").arg(serveur->port()).toUtf8());
+    ASSERT_TRUE(naviguer(QStringLiteral("/gestion")));
+    EXPECT_TRUE(serveur->requetes.last().entetes.value("cookie").contains("session=s2"))
+        << serveur->requetes.last().entetes.value("cookie").toStdString();
 }
 
 TEST_F(MoteurTest, LaReponseDeCompteSuitLeStatut)
