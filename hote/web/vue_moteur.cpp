@@ -2,6 +2,7 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/vue_web.h"
+#include "hote/web/permissions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,7 @@ public:
             profil->setHttpUserAgent(parametres.agent);
         QObject::connect(profil, &QWebEngineProfile::downloadRequested, profil,
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
+        notifications = std::make_unique<web::Notifications>(profil, suivi);
         vue = new QWebEngineView(parent);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
         nouvellePage();
@@ -110,6 +113,7 @@ public:
         finImpression = nullptr;
         delete vue.data();
         delete page.data();
+        notifications.reset();
         delete profil;
     }
 
@@ -221,6 +225,7 @@ private:
         });
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                          [s](QWebEngineNewWindowRequest &demande) { s->versNavigateur(demande.requestedUrl()); });
+        web::brancherPermissions(page, suivi);
         vue->setPage(page);
         page->setZoomFactor(zoom);
         if (ancienne) {
@@ -237,6 +242,7 @@ private:
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     QWebEngineProfile *profil = nullptr;
+    std::unique_ptr<web::Notifications> notifications;
     QPointer<QWebEngineView> vue;
     QPointer<PageKorva> page;
 };
