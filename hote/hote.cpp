@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -36,6 +37,11 @@ namespace hote {
 namespace {
 
 const QString etat = QStringLiteral("etat");
+const QString pret = QStringLiteral("pret");
+const QString horsLigne = QStringLiteral("horsLigne");
+// A stopped load may be followed at once by the navigation that replaces it; the outcome owed to
+// the program is that of the last one.
+constexpr qint64 delaiRemplacementUs = 1'000'000;
 const QString cleGeometrie = QStringLiteral("fenetre");
 const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
@@ -121,6 +127,12 @@ struct Hote::Prive final : SuiviVue {
     bool impressionEnCours = false;
     QRgb couleurTitre = 0xFF081226;
     bool chargementEnCours = false;
+    // The load under way was asked for by the program ("demarrer", "recharger") or is the host's
+    // own fresh page: it ends in exactly one "pret" or "horsLigne", whatever happens.
+    bool issueDue = false;
+    // The last load ran past its bound: its page may be stuck in a script, which only a fresh
+    // page gets out of.
+    bool pageSuspecte = false;
     bool renduMort = false;
     std::unique_ptr<plateforme::Minuterie> surveillance;
     // Moves and resizes come in bursts while the user drags: written once the burst is over.
@@ -136,7 +148,7 @@ struct Hote::Prive final : SuiviVue {
 
     void signaler(const QString &evenement)
     {
-        if (evenement == QLatin1String("pret"))
+        if (evenement == pret)
             noterMesure("pret");
         else if (evenement == QLatin1String("composantAbsent"))
             noterMesure("composant-absent");
@@ -159,7 +171,7 @@ struct Hote::Prive final : SuiviVue {
             return;
         adresseService = adresse;
         if (vue) {
-            commencerChargement();
+            commencerChargementDu();
             vue->charger(adresse);
             return;
         }
@@ -213,7 +225,7 @@ struct Hote::Prive final : SuiviVue {
             vue->zoomer(zoom / 100.0);
         presence.poserVue(vue->widget());
         afficherSite(presence.siteAffiche());
-        commencerChargement();
+        commencerChargementDu();
         vue->charger(parametres.adresse);
     }
 
@@ -226,13 +238,29 @@ struct Hote::Prive final : SuiviVue {
         presence.chargement(true);
     }
 
-    void chargementMuet()
+    void commencerChargementDu()
+    {
+        issueDue = true;
+        commencerChargement();
+    }
+
+    // The one outcome of the load under way.
+    void terminerChargement(const QString &evenement)
     {
         chargementEnCours = false;
+        issueDue = false;
+        surveillance.reset();
+        if (!evenement.isEmpty())
+            signaler(evenement);
+        presence.chargement(false);
+    }
+
+    void chargementMuet()
+    {
+        pageSuspecte = true;
+        terminerChargement(horsLigne);
         if (vue)
             vue->arreter(); // its stopped status then reports nothing
-        signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
     }
 
     void chargementCommence(const QUrl &) override
@@ -249,13 +277,28 @@ struct Hote::Prive final : SuiviVue {
     {
         if (fin || !chargementEnCours)
             return;
-        chargementEnCours = false;
-        surveillance.reset();
-        if (issue == IssueChargement::reussi)
-            signaler(QStringLiteral("pret"));
-        else if (issue == IssueChargement::echecReseau)
-            signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
+        switch (issue) {
+        case IssueChargement::reussi:
+        case IssueChargement::pageDuService:
+        case IssueChargement::indisponible:
+            // A document is in place, a page of the service or the engine's error page: its
+            // renderer is live, even when a crash kept the engine from reporting the load's start.
+            renduMort = false;
+            pageSuspecte = false;
+            terminerChargement(issue == IssueChargement::indisponible ? horsLigne : pret);
+            break;
+        case IssueChargement::arrete:
+            if (issueDue) {
+                // Nothing was loaded: unless another navigation takes over, a failure, so the
+                // program's offline notice and automatic retry take over.
+                surveillance = horloge.unique(delaiRemplacementUs, [this] { terminerChargement(horsLigne); });
+            } else {
+                // The page's own navigation went nowhere (a link elsewhere, a download): the page
+                // it left is still there.
+                terminerChargement(QString());
+            }
+            break;
+        }
     }
 
     void renduInterrompu() override
@@ -264,16 +307,15 @@ struct Hote::Prive final : SuiviVue {
             return;
         appels.toutAnnuler();
         renduMort = true;
-        chargementEnCours = false;
-        surveillance.reset();
         // A failed load for the program: its offline notice and automatic retry recover.
-        signaler(QStringLiteral("horsLigne"));
-        presence.chargement(false);
+        terminerChargement(horsLigne);
     }
 
     void versNavigateur(const QUrl &adresse) override
     {
-        if (!fin)
+        // A load the program asked for is nobody's gesture: where it is sent, for instance by a
+        // redirection to another origin, is not opened (its retries would open it again and again).
+        if (!fin && !(chargementEnCours && issueDue))
             ouvrirDansNavigateur(adresse);
     }
 
@@ -426,7 +468,7 @@ struct Hote::Prive final : SuiviVue {
         // Only a fresh page releases it; every other script of the old one gets nothing.
         appels.toutAnnuler();
         if (vue && !renduMort && !fin) {
-            commencerChargement();
+            commencerChargementDu();
             vue->relancer();
         }
     }
@@ -509,8 +551,11 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     });
     canal.definirGestionnaireHote(QStringLiteral("recharger"), [p](QVariant) -> QCoro::Task<QVariant> {
         if (p->vue) {
-            p->commencerChargement();
-            p->vue->recharger();
+            p->commencerChargementDu();
+            if (std::exchange(p->pageSuspecte, false))
+                p->vue->relancer();
+            else
+                p->vue->recharger();
         }
         co_return QVariant();
     });

@@ -17,9 +17,11 @@ namespace hote {
 // How a main-frame load ended, as the component reads the engine's status.
 enum class IssueChargement {
     reussi,
-    echecReseau, // refused, not resolved, timed out, offline, certificate refused, 5xx answer
-    echecAutre,  // an answer the server gave on purpose (4xx): not a network failure
-    arrete,      // stopped, or replaced by another navigation: not a failure
+    // No page of the service now: refused, not resolved, timed out, offline, certificate refused,
+    // or an answer that says so (404, 408, 429, 5xx). Worth another try.
+    indisponible,
+    pageDuService, // another 4xx (401, 403, 410…): a page the service shows on purpose
+    arrete,        // stopped before the end (refused, turned into a download, Stop): nothing new shown
 };
 
 // What a page may ask to reach, as the component reads the engine's requests.

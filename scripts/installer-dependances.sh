@@ -13,20 +13,27 @@ paquets=(
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter woff2
+  locales
 )
 # The machine may bring its own Node.js; Debian's would conflict with it.
 command -v npm >/dev/null 2>&1 || paquets+=(nodejs npm)
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
 done
 if ((${#manquants[@]})); then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${manquants[@]}"
 fi
+
+# The end-to-end suite runs the program on a French desktop and on an English one.
+for langue in fr_FR en_US; do
+  locale -a | grep -qix "$langue\.utf-\?8" ||
+    "${sudo_cmd[@]}" localedef -i "$langue" -c -f UTF-8 -A /usr/share/locale/locale.alias "$langue.UTF-8"
+done
 
 # The rounded icon set comes from the npm registry; it is bundled into the binary at build time.
 racine=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,5 +1,7 @@
 #include "service-demo/options.h"
 
+#include <QFile>
+
 #include <optional>
 
 namespace demo {
@@ -7,6 +9,7 @@ namespace demo {
 namespace {
 
 constexpr qint64 delaiMaxMs = 24 * 60 * 60 * 1000;
+constexpr qint64 tailleScriptMax = 64 * 1024;
 
 } // namespace
 
@@ -20,11 +23,14 @@ QString texteAide()
         "  --donnees DOSSIER        y garder les boutiques (sinon en mémoire seulement)\n"
         "  --lent MS                répondre à chaque requête MS millisecondes plus tard\n"
         "  --refuser-pendant MS     refuser les connexions pendant les MS premières millisecondes\n"
+        "  --maintenance S:N        répondre le statut S (400 à 599) à /gestion pendant N secondes\n"
+        "                           à partir de sa première demande (exemple : 404:20)\n"
+        "  --script FICHIER         ajouter le contenu de FICHIER, en <script>, aux pages /gestion\n"
         "  --muet                   accepter les connexions sans jamais répondre\n"
         "  --muet-compte            ne jamais répondre à /api/signup ni /api/login\n"
         "  --anime                  pages avec une animation CSS\n"
         "  --rendu-differe          contenu des pages posé à la première image d'animation\n"
-        "  --test                   ouvrir /_test/faute et /_test/derniere-requete\n"
+        "  --test                   ouvrir /_test/faute, /_test/derniere-requete et /_test/rapport\n"
         "  --aide                   afficher cette aide\n");
 }
 
@@ -66,6 +72,30 @@ std::variant<OptionsLigne, QString> lireOptions(const QStringList &arguments)
             cible = *texte;
             return std::nullopt;
         };
+        auto maintenance = [&](Maintenance &cible) -> std::optional<QString> {
+            const std::optional<QString> texte = valeur();
+            const QStringList parties = texte ? texte->split(QLatin1Char(':')) : QStringList();
+            bool statutLu = false;
+            bool dureeLue = false;
+            const int statut = parties.value(0).toInt(&statutLu);
+            const qint64 secondes = parties.value(1).toLongLong(&dureeLue);
+            if (parties.size() != 2 || !statutLu || !dureeLue || statut < 400 || statut > 599 || secondes < 1
+                || secondes * 1000 > delaiMaxMs)
+                return QStringLiteral("%1 attend un statut de 400 à 599 et une durée en secondes, comme 404:20")
+                    .arg(nom);
+            cible = Maintenance{statut, static_cast<int>(secondes * 1000)};
+            return std::nullopt;
+        };
+        auto script = [&](std::string &cible) -> std::optional<QString> {
+            QString fichier;
+            if (const auto erreur = chemin(fichier))
+                return erreur;
+            QFile f(fichier);
+            if (!f.open(QIODevice::ReadOnly) || f.size() > tailleScriptMax)
+                return QStringLiteral("%1 : impossible de lire « %2 » (64 Kio au plus)").arg(nom, fichier);
+            cible = f.readAll().toStdString();
+            return std::nullopt;
+        };
         auto drapeau = [&](bool &cible) -> std::optional<QString> {
             if (valeurJointe)
                 return QStringLiteral("%1 ne prend pas de valeur").arg(nom);
@@ -85,6 +115,10 @@ std::variant<OptionsLigne, QString> lireOptions(const QStringList &arguments)
             erreur = entier(delaiMaxMs, s.fautes.lentMs);
         else if (nom == QLatin1String("--refuser-pendant"))
             erreur = entier(delaiMaxMs, s.refuserPendantMs);
+        else if (nom == QLatin1String("--maintenance"))
+            erreur = maintenance(s.maintenance);
+        else if (nom == QLatin1String("--script"))
+            erreur = script(s.fautes.page.script);
         else if (nom == QLatin1String("--muet"))
             erreur = drapeau(s.fautes.muet);
         else if (nom == QLatin1String("--muet-compte"))

@@ -16,7 +16,7 @@ struct OptionsLigne {
 };
 
 // Arguments after the program's name; "--option valeur" and "--option=valeur" both work.
-// Gives the options, or the text of the mistake.
+// Gives the options, or the text of the mistake. The file named by --script is read here.
 std::variant<OptionsLigne, QString> lireOptions(const QStringList &arguments);
 QString texteAide();
 

@@ -54,6 +54,16 @@ const char *const boutonTheme =
 
 const char *const piedDePage = "<footer>KorvaLune · Le logiciel de gestion de boutique</footer>\n";
 
+// Only "</script" could end the element early; "<\/" means the same inside a script's strings.
+std::string scriptEchappe(std::string script)
+{
+    for (size_t i = script.find("</"); i != std::string::npos; i = script.find("</", i + 3)) {
+        if (QString::fromStdString(script.substr(i + 2, 6)).compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+            script.insert(i + 1, 1, '\\');
+    }
+    return script;
+}
+
 // The content either goes straight into the body or waits for the first animation frame.
 std::string corps(const std::string &contenu, const std::string &script, const OptionsPage &options)
 {
@@ -66,6 +76,8 @@ std::string corps(const std::string &contenu, const std::string &script, const O
     } else {
         page += contenu + "<script>" + scriptTheme + script + "klTheme();klPage();\n</script>\n";
     }
+    if (!options.script.empty())
+        page += "<script>\n" + scriptEchappe(options.script) + "\n</script>\n";
     page += "</body>\n</html>\n";
     return page;
 }

@@ -11,6 +11,7 @@ namespace demo {
 struct OptionsPage {
     bool anime = false;
     bool renduDiffere = false;
+    std::string script; // a test's own script, run at the end of the body
 };
 
 // The signed-out page: a log-in form (class "login"), mostly for a person trying the service in a

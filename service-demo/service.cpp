@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +37,11 @@ const QString texteJsonInvalide = QStringLiteral("Requête illisible : un objet 
 const QString texteOrigine = QStringLiteral("Requête refusée : elle ne vient pas de cette page.");
 const QString texteSessionAbsente = QStringLiteral("Session expirée. Reconnectez-vous.");
 const QString texteErreurInterne = QStringLiteral("Erreur interne du service. Réessayez.");
+
+const char *const pageMaintenance = R"(<!doctype html>
+<html lang="fr"><head><meta charset="utf-8"><title>KorvaLune · Maintenance</title></head>
+<body><p>Le service est en maintenance. Réessayez dans un instant.</p></body></html>
+)";
 
 bool estRequeteCompte(const std::string &chemin)
 {
@@ -78,6 +84,11 @@ struct Service::Interne {
         std::string corps;
         std::string typeContenu;
     };
+    // What a test's own script in the page sent, and the languages its requests carried.
+    struct Rapport {
+        std::string corps;
+        std::string langues;
+    };
 
     explicit Interne(OptionsService o)
         : options(std::move(o)),
@@ -115,6 +126,29 @@ struct Service::Interne {
     {
         std::lock_guard garde(verrou);
         return fautes.page;
+    }
+
+    // The error status /gestion answers now, or 0; the time runs from the first request for it.
+    int statutMaintenance()
+    {
+        if (options.maintenance.statut == 0)
+            return 0;
+        std::lock_guard garde(verrou);
+        const auto maintenant = Horloge::now();
+        if (!debutMaintenance)
+            debutMaintenance = maintenant;
+        if (maintenant - *debutMaintenance >= std::chrono::milliseconds(options.maintenance.dureeMs))
+            return 0;
+        ++maintenanceServies;
+        return options.maintenance.statut;
+    }
+
+    void noterPage(const Request &req)
+    {
+        if (!options.modeTest)
+            return;
+        std::lock_guard garde(verrouDerniere);
+        languesPage = req.get_header_value("Accept-Language");
     }
 
     void noter(const Request &req)
@@ -169,6 +203,13 @@ struct Service::Interne {
         o.insert(QLatin1String("anime"), fautes.page.anime);
         o.insert(QLatin1String("renduDiffere"), fautes.page.renduDiffere);
         o.insert(QLatin1String("retenues"), retenues);
+        qint64 restante = options.maintenance.statut == 0 ? 0 : options.maintenance.dureeMs;
+        if (debutMaintenance) {
+            const auto ecoule = std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - *debutMaintenance);
+            restante = std::max<qint64>(0, restante - ecoule.count());
+        }
+        o.insert(QLatin1String("maintenanceRestante"), restante);
+        o.insert(QLatin1String("maintenanceServies"), maintenanceServies);
         return o;
     }
 
@@ -247,10 +288,35 @@ struct Service::Interne {
                 o.insert(QLatin1String("corpsBase64"), QString::fromLatin1(corps.toBase64()));
                 repondreJson(res, 200, o);
             });
+            serveur.Post("/_test/rapport", [this](const Request &req, Response &res) {
+                {
+                    std::lock_guard garde(verrouDerniere);
+                    rapport = Rapport{req.body, req.get_header_value("Accept-Language")};
+                }
+                repondreJson(res, 200, QJsonObject());
+            });
+            serveur.Get("/_test/rapport", [this](const Request &, Response &res) {
+                std::lock_guard garde(verrouDerniere);
+                if (!rapport) {
+                    repondreCompte(res, 404, false, QString(), QStringLiteral("Aucun rapport reçu."));
+                    return;
+                }
+                QJsonObject o;
+                o.insert(QLatin1String("corps"), QString::fromUtf8(QByteArray::fromStdString(rapport->corps)));
+                o.insert(QLatin1String("langues"), QString::fromStdString(rapport->langues));
+                o.insert(QLatin1String("languesPage"), QString::fromStdString(languesPage));
+                repondreJson(res, 200, o);
+            });
         }
 
         serveur.Get("/", retenu([](const Request &, Response &res) { res.set_redirect("/gestion"); }));
         serveur.Get("/gestion", retenu([this](const Request &req, Response &res) {
+            noterPage(req);
+            if (const int statut = statutMaintenance()) {
+                res.status = statut;
+                res.set_content(pageMaintenance, typeHtml);
+                return;
+            }
             const QByteArray jeton = jetonDe(req);
             if (const auto nom = comptes.boutiqueDeSession(jeton)) {
                 res.set_content(pageBoutique(*nom, optionsPage()), typeHtml);
@@ -306,9 +372,13 @@ struct Service::Interne {
     Fautes fautes;
     bool arret = false;
     int retenues = 0;
+    std::optional<Horloge::time_point> debutMaintenance;
+    int maintenanceServies = 0;
 
-    std::mutex verrouDerniere;
+    std::mutex verrouDerniere; // the last request, the report and the page's languages
     std::optional<DerniereRequete> derniere;
+    std::optional<Rapport> rapport;
+    std::string languesPage;
 
     std::thread ecoute;
     std::atomic<bool> ecouteFinie{true};

@@ -17,12 +17,19 @@ struct Fautes {
     OptionsPage page;
 };
 
+// /gestion answers an error status for a while, as a service being deployed or overloaded does.
+struct Maintenance {
+    int statut = 0;  // 0: none
+    int dureeMs = 0; // counted from the first request for /gestion
+};
+
 struct OptionsService {
     int port = 0; // 0: any free loopback port
     QString dossierDonnees;
     int refuserPendantMs = 0; // the port is reserved but refuses connections for this long
+    Maintenance maintenance;
     Fautes fautes;
-    bool modeTest = false;    // opens /_test/faute and /_test/derniere-requete
+    bool modeTest = false;    // opens /_test/faute, /_test/derniere-requete and /_test/rapport
     int iterations = iterationsParDefaut;
 };
 

@@ -1,5 +1,6 @@
 #include "src/accueil_vue.h"
 
+#include "plateforme/courbes.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -319,7 +320,9 @@ void Accueil::construireOuverture()
         animationOuverture->setDuration(dureeFonduMs);
         animationOuverture->setStartValue(1.0);
         animationOuverture->setEndValue(0.0);
-        animationOuverture->setEasingCurve(QEasingCurve::OutCubic);
+        QEasingCurve courbe;
+        courbe.setCustomType(plateforme::courbes::easeOut);
+        animationOuverture->setEasingCurve(courbe);
         QPointer<Voile> voile = voileFondu;
         connect(animationOuverture, &QVariantAnimation::valueChanged, voileFondu, [voile](const QVariant &v) {
             if (voile)
@@ -333,14 +336,16 @@ void Accueil::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(state->palette().fond));
-    if (!premiereImage) {
-        premiereImage = true;
-        auto temoin = vie.temoin();
-        QTimer::singleShot(0, this, [this, temoin] {
-            if (plateforme::vivant(temoin))
-                state->apresPremiereImage();
-        });
-    }
+}
+
+void Accueil::noterPremiereImage()
+{
+    premiereImage = true;
+    auto temoin = vie.temoin();
+    QTimer::singleShot(0, this, [this, temoin] {
+        if (plateforme::vivant(temoin))
+            state->apresPremiereImage();
+    });
 }
 
 void Accueil::resizeEvent(QResizeEvent *)
@@ -363,6 +368,10 @@ bool Accueil::estDescendant(QObject *objet) const
 
 bool Accueil::eventFilter(QObject *cible, QEvent *evenement)
 {
+    // The opaque opening overlay spares the home its own paint in the first frame: a paint
+    // anywhere in the home marks that frame.
+    if (!premiereImage && evenement->type() == QEvent::Paint && cible->isWidgetType() && estDescendant(cible))
+        noterPremiereImage();
     // Back belongs to our screens only; over the shop the web view has the keys and the page
     // keeps its own history.
     bool arriere = false;

@@ -63,6 +63,8 @@ public:
     QWidget *ecranCourant() const { return ecran; }
     QString cleCourante() const { return cle; }
     Ouverture *voileOuverture() const { return ouverture; }
+    // The overlay's picture while it fades out, or none.
+    Voile *voileFonduOuverture() const { return voileFondu; }
     bool fonduEnCours() const;
     QLabel *messageFlottant() const { return message; }
 
@@ -85,6 +87,8 @@ private:
     void construireEcran();
     void construireOuverture();
     void montrerMessage(const QString &texte);
+    // Runs the window sync once the frame now being painted is out.
+    void noterPremiereImage();
     QWidget *creerEcran(Ecran e);
     void actualiserEcran(Ecran e);
     bool estDescendant(QObject *objet) const;

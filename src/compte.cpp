@@ -21,7 +21,7 @@ using namespace compte;
 
 namespace {
 
-const QString texteOffre = QStringLiteral("Essai gratuit de 30 jours, sans engagement.");
+const QString texteOffre = QStringLiteral("Essai gratuit, sans engagement.");
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The web view component: the only code that links Qt WebEngine. The host loads it after the
 // window's first frame, so the program's start never waits for the engine.
 
+#include "hote/langues.h"
 #include "hote/vue_web.h"
 #include "hote/web/permissions.h"
 
@@ -40,15 +41,30 @@ IssueChargement issueDe(const QWebEngineLoadingInfo &info)
     }
     // Decided from the status and its domain, never from the error text.
     switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-        // The server answered: only a 5xx (a proxy or service that is down) is worth a retry.
-        return info.errorCode() >= 500 ? IssueChargement::echecReseau : IssueChargement::echecAutre;
-    case QWebEngineLoadingInfo::InternalErrorDomain:
-        // net::ERR_ABORTED: the navigation was replaced by another one.
-        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::echecReseau;
-    default:
-        return IssueChargement::echecReseau;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain: {
+        // The server answered. 404, 408, 429 and 5xx say it is not serving its page now (a
+        // deployment, a proxy, a service that is down): worth a retry. Any other 4xx is a page of
+        // its own, for the program's probe to read.
+        const int statut = info.errorCode();
+        const bool indisponible = statut < 400 || statut >= 500 || statut == 404 || statut == 408 || statut == 429;
+        return indisponible ? IssueChargement::indisponible : IssueChargement::pageDuService;
     }
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        // net::ERR_ABORTED: refused in acceptNavigationRequest, turned into a download, or stopped.
+        return info.errorCode() == -3 ? IssueChargement::arrete : IssueChargement::indisponible;
+    default:
+        return IssueChargement::indisponible;
+    }
+}
+
+// The engine reads its own language (navigator.language, number and date formats) from its
+// command line when it starts, for every page renderer it launches; left alone it would take the
+// toolkit's, which the program keeps in English. A language the user set there stays.
+void choisirLangueMoteur(const QString &langue)
+{
+    const QByteArray options = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!options.contains("--lang="))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
 
 class PageKorva : public QWebEnginePage {
@@ -82,8 +98,12 @@ public:
     VueMoteur(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent)
         : suivi(suivi), depart(parametres.adresse)
     {
+        // The page in the desktop's languages: the engine starts with the first profile.
+        const QStringList langues = hote::languesDuBureau();
+        choisirLangueMoteur(langues.constFirst());
         // A named profile lives on disk; Qt 6's default one is off the record.
         profil = new QWebEngineProfile(QStringLiteral("korvalune"));
+        profil->setHttpAcceptLanguage(langues.join(QLatin1Char(',')));
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);

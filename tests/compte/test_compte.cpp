@@ -757,7 +757,7 @@ TEST_F(EcranCompteTest, ToutSeTrouveParSonNomAccessible)
     EXPECT_TRUE(contient(trouves, "Passer en mode sombre", QAccessible::Button));
     EXPECT_TRUE(contient(trouves, "KorvaLune", QAccessible::Graphic));
     EXPECT_TRUE(contient(trouves, "Créer ma boutique", QAccessible::StaticText)); // the title
-    EXPECT_TRUE(contient(trouves, "Essai gratuit de 30 jours, sans engagement.", QAccessible::StaticText));
+    EXPECT_TRUE(contient(trouves, "Essai gratuit, sans engagement.", QAccessible::StaticText));
 
     // An error is read as text; in log-in mode the number and country are gone.
     taper("nom", "Awa");

@@ -223,6 +223,24 @@ bool Service::fautes(const QJsonObject &changement)
     return r && r->status == 200;
 }
 
+std::optional<QJsonObject> Service::etat()
+{
+    auto c = client(numeroPort);
+    const auto r = c.Get("/_test/faute");
+    if (!r || r->status != 200)
+        return std::nullopt;
+    return objetJson(QByteArray::fromStdString(r->body));
+}
+
+std::optional<QJsonObject> Service::rapport()
+{
+    auto c = client(numeroPort);
+    const auto r = c.Get("/_test/rapport");
+    if (!r || r->status != 200)
+        return std::nullopt;
+    return objetJson(QByteArray::fromStdString(r->body));
+}
+
 std::optional<QJsonObject> Service::derniereRequete()
 {
     auto c = client(numeroPort);
@@ -255,7 +273,7 @@ bool Service::inscrire(const QString &nom, const QString &code)
 // ----- Programme ----------------------------------------------------------------------------
 
 Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable,
-                     const std::function<void(QProcessEnvironment &)> &ajuster)
+                     const QHash<QString, QString> &variables)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // This test process runs offscreen; the program gets our X server.
@@ -269,8 +287,12 @@ Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QSt
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dossiers.execution());
     env.insert(QStringLiteral("HOME"), dossiers.maison());
     env.insert(QStringLiteral("KORVA_TRACE"), QStringLiteral("1"));
-    if (ajuster)
-        ajuster(env);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (it.value().isEmpty())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
     processus.setProcessEnvironment(env);
     processus.start(executable.isEmpty() ? QStringLiteral(KORVA_PROGRAMME) : executable,
                     {QStringLiteral("--adresse=") + adresse});

@@ -5,6 +5,7 @@
 // (xdotool) and watched through its KORVA_TRACE lines and screenshots.
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace e2e {
@@ -74,6 +74,10 @@ public:
     bool redemarrer(const QStringList &options = {});
     // Switches faults at run time (POST /_test/faute).
     bool fautes(const QJsonObject &changement);
+    // The faults in force and the state of the maintenance (GET /_test/faute); nothing if no answer.
+    std::optional<QJsonObject> etat();
+    // What a script of the test's own in the page sent to /_test/rapport; nothing before it came.
+    std::optional<QJsonObject> rapport();
     // The body of the last /api/ request the service received, and its path; nothing before any.
     std::optional<QJsonObject> derniereRequete();
     // A shop made from outside the program, for drills that need one that already exists.
@@ -90,10 +94,10 @@ private:
 // One run of the program on our display, with KORVA_TRACE=1.
 class Programme {
 public:
-    // `executable` replaces the built program (a copy of it elsewhere, for the missing component);
-    // `ajuster` changes its environment last (another display).
+    // `executable` replaces the built program (a copy of it elsewhere, for the missing component).
+    // `variables` are set in its environment, or removed from it when their value is empty.
     Programme(const Dossiers &dossiers, const QString &adresse, const QString &executable = {},
-              const std::function<void(QProcessEnvironment &)> &ajuster = {});
+              const QHash<QString, QString> &variables = {});
     ~Programme();
     Programme(const Programme &) = delete;
     Programme &operator=(const Programme &) = delete;

@@ -101,13 +101,13 @@ public:
     }
 
     // The program's environment on this desktop: no platform named, so it picks its own.
-    void ajuster(QProcessEnvironment &env) const
+    QHash<QString, QString> variables() const
     {
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), affichage());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), adresseBus);
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return {{QStringLiteral("DISPLAY"), QString()},
+                {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                {QStringLiteral("WAYLAND_DISPLAY"), affichage()},
+                {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), adresseBus},
+                {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
     }
 
     std::optional<QByteArray> outil(const QString &programme, const QStringList &arguments,
@@ -218,8 +218,7 @@ protected:
 
 TEST_F(Wayland, UneSeuleFenetreDuDebutALaBoutiqueEtUnTitreAuxCouleursDuTheme)
 {
-    Programme programme(dossiers, service.adresse(), {},
-                        [this](QProcessEnvironment &env) { bureau.ajuster(env); });
+    Programme programme(dossiers, service.adresse(), {}, bureau.variables());
     ASSERT_TRUE(programme.attendre(QStringLiteral("ecran ouverture"))) << programme.resume().toStdString();
     // A native Wayland window of the program's own process: there is no X server here.
     EXPECT_EQ(bureau.fenetres(programme.pid()).size(), 1) << "opening";

@@ -4,6 +4,7 @@
 #include "hote/appels.h"
 #include "hote/fenetre.h"
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/reglages.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
@@ -377,43 +378,125 @@ TEST_F(HoteTest, UnScriptSansPageRepondRienAussitot)
 
 // --- Loads and events
 
-TEST_F(HoteTest, IssuesDesChargementsDevenuesEvenements)
+// After "demarrer" and after every "recharger", exactly one "pret" or "horsLigne" within the load
+// bound, whatever the engine reports, and nothing more after it.
+TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
 {
+    using hote::IssueChargement;
+    const QUrl ailleurs(QStringLiteral("https://connexion.exemple.org/sso"));
     struct Cas {
         const char *nom;
-        std::function<void(hote::SuiviVue &)> moteur;
+        std::function<void(HoteTest &)> moteur;
+        QString attendu;
+    };
+    auto fin = [](IssueChargement issue) {
+        return [issue](HoteTest &t) { t.vue->suivi.chargementTermine(issue); };
+    };
+    const std::vector<Cas> cas = {
+        {"200: loaded", fin(IssueChargement::reussi), QStringLiteral("pret")},
+        {"401, 403, 410: a page of the service's own", fin(IssueChargement::pageDuService), QStringLiteral("pret")},
+        {"refused connection, 404, 408, 429, 5xx", fin(IssueChargement::indisponible), QStringLiteral("horsLigne")},
+        {"stopped navigation", fin(IssueChargement::arrete), QStringLiteral("horsLigne")},
+        {"refused redirection to another origin",
+         [ailleurs](HoteTest &t) {
+             t.vue->suivi.versNavigateur(ailleurs);
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+         },
+         QStringLiteral("horsLigne")},
+        {"renderer killed", [](HoteTest &t) { t.vue->suivi.renduInterrompu(); }, QStringLiteral("horsLigne")},
+        {"renderer killed, then the stopped status of its load",
+         [](HoteTest &t) {
+             t.vue->suivi.renduInterrompu();
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+         },
+         QStringLiteral("horsLigne")},
+        {"no end reported: a hung script, a silent server",
+         [](HoteTest &t) { t.horloge.avancer(secondes(30)); }, QStringLiteral("horsLigne")},
+        {"replaced during its load (location.replace), then loaded",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.vue->suivi.chargementTermine(IssueChargement::reussi);
+         },
+         QStringLiteral("pret")},
+        {"stopped, replaced a moment later, then loaded",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+             t.horloge.avancerMs(500);
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.horloge.avancer(secondes(5));
+             t.vue->suivi.chargementTermine(IssueChargement::reussi);
+         },
+         QStringLiteral("pret")},
+        {"stopped, replaced a moment later, then failed",
+         [](HoteTest &t) {
+             t.vue->suivi.chargementTermine(IssueChargement::arrete);
+             t.horloge.avancerMs(500);
+             t.vue->suivi.chargementCommence(QUrl(adresseDepart));
+             t.vue->suivi.chargementTermine(IssueChargement::indisponible);
+         },
+         QStringLiteral("horsLigne")},
+    };
+    for (const bool rechargement : {false, true}) {
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(std::string(rechargement ? "after recharger: " : "after demarrer: ") + c.nom);
+            essai::CaptureLiens liens;
+            creer(options());
+            montrer();
+            demarrer();
+            ASSERT_NE(vue, nullptr);
+            if (rechargement) {
+                vue->suivi.chargementCommence(QUrl(adresseDepart));
+                vue->suivi.chargementTermine(IssueChargement::indisponible);
+                tourner();
+                evenements.clear();
+                appeler(QStringLiteral("recharger"));
+                ASSERT_EQ(vue->rechargements, 1);
+            }
+            const qint64 debut = horloge.maintenant();
+            vue->suivi.chargementCommence(QUrl(adresseDepart));
+            c.moteur(*this);
+            horloge.avancer(debut + secondes(30) - horloge.maintenant());
+            tourner();
+            EXPECT_EQ(evenements, QStringList{c.attendu}) << "by the load bound";
+            horloge.avancer(secondes(120));
+            tourner();
+            EXPECT_EQ(evenements, QStringList{c.attendu}) << "and nothing after it";
+            EXPECT_TRUE(liens.ouverts.isEmpty()) << "a load the program asked for opened the browser";
+            hote.reset();
+            tourner();
+            evenements.clear();
+        }
+    }
+}
+
+// The page's own navigations report what they lead to; one that goes nowhere (a link to another
+// origin, handed to the browser; a download) leaves the loaded page as it was, and says nothing.
+TEST_F(HoteTest, UneNavigationDeLaPageQuiNAboutitPasNeDitRien)
+{
+    using hote::IssueChargement;
+    struct Cas {
+        const char *nom;
+        IssueChargement issue;
         QStringList attendus;
     };
-    using hote::IssueChargement;
     const std::vector<Cas> cas = {
-        {"loaded", [](auto &s) { s.chargementTermine(IssueChargement::reussi); }, {QStringLiteral("pret")}},
-        {"network failure", [](auto &s) { s.chargementTermine(IssueChargement::echecReseau); }, {QStringLiteral("horsLigne")}},
-        {"4xx answer", [](auto &s) { s.chargementTermine(IssueChargement::echecAutre); }, {}},
-        {"stopped or replaced", [](auto &s) { s.chargementTermine(IssueChargement::arrete); }, {}},
-        {"renderer killed", [](auto &s) { s.renduInterrompu(); }, {QStringLiteral("horsLigne")}},
-        {"renderer killed mid-load, then its failure",
-         [](auto &s) {
-             s.renduInterrompu();
-             s.chargementTermine(IssueChargement::echecReseau);
-         },
-         {QStringLiteral("horsLigne")}},
-        {"replaced, then the new one loaded",
-         [](auto &s) {
-             s.chargementCommence(QUrl(adresseDepart));
-             s.chargementTermine(IssueChargement::reussi);
-         },
-         {QStringLiteral("pret")}},
+        {"loaded", IssueChargement::reussi, {QStringLiteral("pret")}},
+        {"failed", IssueChargement::indisponible, {QStringLiteral("horsLigne")}},
+        {"went nowhere", IssueChargement::arrete, {}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        evenements.clear();
-        creer(options());
-        montrer();
-        demarrer();
-        vue->suivi.chargementCommence(QUrl(adresseDepart));
-        c.moteur(vue->suivi);
+        essai::CaptureLiens liens;
+        demarrerEtCharger();
+        const QUrl ailleurs(QStringLiteral("https://exemple.org/aide"));
+        vue->suivi.versNavigateur(ailleurs);
+        vue->suivi.chargementCommence(ailleurs);
+        vue->suivi.chargementTermine(c.issue);
+        horloge.avancer(secondes(60));
         tourner();
         EXPECT_EQ(evenements, c.attendus);
+        EXPECT_EQ(liens.ouverts, QList<QUrl>{ailleurs});
+        EXPECT_EQ(vue->arrets, 0);
         hote.reset();
         tourner();
     }
@@ -433,16 +516,40 @@ TEST_F(HoteTest, UnChargementMuetEstArreteEtSignaleHorsLigne)
     EXPECT_EQ(vue->arrets, 1);
     EXPECT_EQ(evenements, QStringList{QStringLiteral("horsLigne")});
 
-    // The retry's reload is watched the same way, and a success after it is reported.
+    // The page may be stuck in a script, which a reload of the same page never gets out of: the
+    // retry loads a fresh page, watched the same way, and a success after it is reported.
     evenements.clear();
     appeler(QStringLiteral("recharger"));
-    EXPECT_EQ(vue->rechargements, 1);
+    EXPECT_EQ(vue->relances, 1);
+    EXPECT_EQ(vue->rechargements, 0);
     vue->suivi.chargementCommence(QUrl(adresseDepart));
     horloge.avancer(secondes(20));
     vue->suivi.chargementTermine(hote::IssueChargement::reussi);
     horloge.avancer(secondes(60));
     tourner();
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+    // Once a page has loaded again, a retry reloads it in place.
+    appeler(QStringLiteral("recharger"));
+    EXPECT_EQ(vue->relances, 1);
+    EXPECT_EQ(vue->rechargements, 1);
+}
+
+// A renderer killed while a document was on its way may leave the engine without a report of the
+// next load's start: the load's end brings the page's scripts back all the same.
+TEST_F(HoteTest, ApresUnRenduTueLeChargementSuivantRendLesScripts)
+{
+    demarrerEtCharger();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.renduInterrompu();
+    appeler(QStringLiteral("recharger"));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    tourner();
+    EXPECT_EQ(evenements, (QStringList{QStringLiteral("horsLigne"), QStringLiteral("pret")}));
+    auto reponse = appeler(QStringLiteral("executer"), QStringLiteral("1"));
+    ASSERT_EQ(vue->scripts.size(), 1u);
+    vue->repondreTout(1);
+    tourner();
+    EXPECT_EQ(reponse.valeur(), QVariant(QStringLiteral("1")));
 }
 
 TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
@@ -482,7 +589,7 @@ TEST_F(HoteTest, LaVueResteVivantePendantLeChargementPuisSeRepose)
     // Any new load makes it live again, then it rests again.
     vue->suivi.chargementCommence(QUrl(adresseDepart));
     EXPECT_TRUE(vue->widget()->isVisible());
-    vue->suivi.chargementTermine(hote::IssueChargement::echecReseau);
+    vue->suivi.chargementTermine(hote::IssueChargement::indisponible);
     horloge.avancer(secondes(10));
     EXPECT_TRUE(vueAuRepos());
     appeler(QStringLiteral("recharger"));
@@ -649,6 +756,31 @@ TEST(OrigineTest, MemeSchemaHoteEtPort)
     }
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("https://a.fr/x")), QUrl(QStringLiteral("https://A.fr:443/"))));
     EXPECT_TRUE(hote::memeOrigine(QUrl(QStringLiteral("http://a.fr:80/x")), QUrl(QStringLiteral("http://a.fr/"))));
+}
+
+TEST(LanguesTest, LesLanguesDuBureauDitesCommeParUnNavigateur)
+{
+    struct Cas {
+        const char *bureau; // QLocale::system().uiLanguages(), as Qt 6.4 gives them
+        const char *attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"fr-FR,fr-Latn-FR,fr", "fr-FR,fr"},             // LANG=fr_FR.UTF-8
+        {"en-US,en-Latn-US,en", "en-US,en"},             // LANG=en_US.UTF-8
+        {"fr-CA,fr-Latn-CA", "fr-CA,fr"},                // no bare language from Qt
+        {"zh-TW,zh-Hant-TW", "zh-TW,zh"},
+        {"fr,fr-Latn-FR,fr-FR,en,en-Latn-US,en-US", "fr,fr-FR,en,en-US"}, // LANGUAGE=fr:en
+        {"sr-Cyrl-RS", "sr-Cyrl-RS,sr"},                 // a script that is the only spelling stays
+        {"de_DE", "de-DE,de"},
+        {"C", "en-US,en"},                               // LANG=C names no language
+        {"", "en-US,en"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.bureau);
+        const QString bureau = QString::fromLatin1(c.bureau);
+        EXPECT_EQ(hote::languesDuBureau(bureau.isEmpty() ? QStringList() : bureau.split(QLatin1Char(','))).join(QLatin1Char(',')),
+                  QString::fromLatin1(c.attendu));
+    }
 }
 
 TEST_F(HoteTest, CouleurTitreNEchoueJamais)

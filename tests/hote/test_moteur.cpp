@@ -1,6 +1,7 @@
 // The host with the real web engine, loaded from its component, against pages served on loopback.
 
 #include "hote/hote.h"
+#include "hote/langues.h"
 #include "hote/telechargements.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
@@ -583,47 +584,113 @@ TEST_F(MoteurTest, UnServeurMuetNeBloquePasLaSoumission)
 
 // --- Events
 
-TEST_F(MoteurTest, ConnexionRefuseeEtReponse5xxSontHorsLigne)
+// What the engine reports for each answer of a real server, as the one event the program gets,
+// after "demarrer" and again after "recharger".
+TEST_F(MoteurTest, ChaqueChargementDonneUneSeuleIssue)
 {
+    essai::CaptureLiens liens;
     ServeurEssai ferme;
     ASSERT_TRUE(ferme.ecouter());
     const QUrl refusee = ferme.adresse(QStringLiteral("/gestion"));
     ferme.fermer();
-    ouvrir(refusee, options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
-
-    serveur->route("/panne", [](const ServeurEssai::Requete &) {
+    auto statut = [](int code, QByteArray corps) {
+        return [code, corps](const ServeurEssai::Requete &) {
+            ServeurEssai::Reponse r;
+            r.statut = code;
+            r.corps = corps;
+            return r;
+        };
+    };
+    const QByteArray page = "<!doctype html><h1>Page du service</h1>";
+    for (int code : {401, 404, 429, 503})
+        serveur->route("/statut/" + QByteArray::number(code), statut(code, page));
+    serveur->route("/statut/404-vide", statut(404, QByteArray())); // the engine shows its own error page
+    const QByteArray ailleurs = QStringLiteral("http://localhost:%1/gestion").arg(serveur->port()).toLatin1();
+    serveur->route("/vers-ailleurs", [ailleurs](const ServeurEssai::Requete &) {
         ServeurEssai::Reponse r;
-        r.statut = 502;
-        r.corps = "<!doctype html><h1>Bad gateway</h1>";
+        r.statut = 302;
+        r.entetes << qMakePair(QByteArray("Location"), ailleurs);
         return r;
     });
-    ouvrir(serveur->adresse(QStringLiteral("/panne")), options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
 
-    // A 404 is the server's answer, not a network failure.
-    ouvrir(serveur->adresse(QStringLiteral("/introuvable")), options());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vueWeb() != nullptr; }, 10000));
-    QSignalSpy fin(vueWeb()->page(), &QWebEnginePage::loadFinished);
-    ASSERT_TRUE(fin.wait(15000));
-    QTest::qWait(100);
-    EXPECT_TRUE(evenements.isEmpty()) << evenements.join(QLatin1Char(',')).toStdString();
+    struct Cas {
+        QUrl adresse;
+        QString attendu;
+    };
+    const QString pret = QStringLiteral("pret");
+    const QString horsLigne = QStringLiteral("horsLigne");
+    auto chemin = [](const char *c) { return serveur->adresse(QString::fromLatin1(c)); };
+    const std::vector<Cas> cas = {
+        {chemin("/gestion"), pret},
+        {chemin("/statut/401"), pret},
+        {chemin("/statut/404"), horsLigne},
+        {chemin("/statut/404-vide"), horsLigne},
+        {chemin("/statut/429"), horsLigne},
+        {chemin("/statut/503"), horsLigne},
+        {refusee, horsLigne},
+        {chemin("/vers-ailleurs"), horsLigne},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.adresse.toString().toStdString());
+        ouvrir(c.adresse, options());
+        ASSERT_TRUE(attendreEvenement(c.attendu)) << evenements.join(QLatin1Char(',')).toStdString();
+        appeler(QStringLiteral("recharger"));
+        ASSERT_TRUE(attendreEvenement(c.attendu, 2)) << evenements.join(QLatin1Char(',')).toStdString();
+        // Past the moment a stopped load waits for the navigation that would replace it.
+        QTest::qWait(1500);
+        EXPECT_EQ(evenements, (QStringList{c.attendu, c.attendu}));
+    }
+    EXPECT_TRUE(liens.ouverts.isEmpty()) << "a redirection of the program's own load opened the browser";
+}
+
+// A page stuck in a script from its first load: the bound gives the failure, and the retry gets a
+// fresh page (a reload of the same page would wait behind the script for ever).
+TEST_F(MoteurTest, UnePageBloqueeAuChargementSeRetrouveAuRechargement)
+{
+    int demandes = 0;
+    serveur->route("/bloquee", [&demandes](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.corps = ++demandes == 1 ? QByteArray("<!doctype html><script>while (true) {}</script>") : pageConnexion;
+        return r;
+    });
+    hote::OptionsHote o = options();
+    o.delaiChargementUs = 3'000'000;
+    ouvrir(serveur->adresse(QStringLiteral("/bloquee")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+    appeler(QStringLiteral("recharger"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"))) << evenements.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+    EXPECT_EQ(evenements, (QStringList{QStringLiteral("horsLigne"), QStringLiteral("pret")}));
 }
 
 TEST_F(MoteurTest, UnRenduTueEstHorsLigneEtLeRechargementRepart)
 {
-    ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    const qint64 pid = vueWeb()->page()->renderProcessPid();
-    ASSERT_GT(pid, 0);
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
-    EXPECT_FALSE(executer(QStringLiteral("1")).isValid());
-    appeler(QStringLiteral("recharger"));
-    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
-    EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+    serveur->route("/silencieuse", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.muette = true;
+        return r;
+    });
+    // Killed at rest, or while the page's own navigation waits for a silent server (the engine
+    // then reports no start for the next load).
+    for (const bool pendantUnChargement : {false, true}) {
+        SCOPED_TRACE(pendantUnChargement ? "during a load" : "at rest");
+        ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        if (pendantUnChargement) {
+            const int avant = serveur->requetes.size();
+            executer(QStringLiteral("location.href = '/silencieuse'; 1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return serveur->requetes.size() > avant; }, 5000));
+        }
+        const qint64 pid = vueWeb()->page()->renderProcessPid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne")));
+        EXPECT_FALSE(executer(QStringLiteral("1")).isValid());
+        appeler(QStringLiteral("recharger"));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2)) << evenements.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(executer(QStringLiteral("document.querySelector('.login') ? 'compte' : 'non'")), QVariant(QStringLiteral("compte")));
+        EXPECT_EQ(evenements, (QStringList{QStringLiteral("pret"), QStringLiteral("horsLigne"), QStringLiteral("pret")}));
+    }
 }
 
 // --- "executer": values, and exactly one reply
@@ -704,6 +771,31 @@ TEST_F(MoteurTest, UneNavigationDansLaPageNeCoupePasLesScripts)
     EXPECT_EQ(evenements.count(QStringLiteral("pret")), prets) << "no document was loaded";
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/gestion/ventes")));
     EXPECT_FALSE(evenements.contains(QStringLiteral("horsLigne")));
+}
+
+// The page speaks the desktop's languages, whatever the toolkit's own locale: in what it reads
+// (navigator.language, navigator.languages), how it writes numbers, and what its requests say.
+TEST_F(MoteurTest, LaPageParleLesLanguesDuBureau)
+{
+    const QStringList langues = hote::languesDuBureau();
+    serveur->page("/langues", "<!doctype html><title>Langues</title>");
+    serveur->page("/langues/requete", "ok");
+    const int avant = serveur->requetes.size();
+    ouvrir(serveur->adresse(QStringLiteral("/langues")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    const QVariantMap page = json(executer(QStringLiteral(
+        "(function(){var x = new XMLHttpRequest(); x.open('GET', '/langues/requete', false); x.send();"
+        "return JSON.stringify({langue: navigator.language, langues: navigator.languages,"
+        " format: Intl.NumberFormat().resolvedOptions().locale});})()")));
+    EXPECT_EQ(page.value(QStringLiteral("langue")).toString(), langues.constFirst());
+    EXPECT_EQ(page.value(QStringLiteral("langues")).toStringList(), langues);
+    EXPECT_EQ(page.value(QStringLiteral("format")).toString(), langues.constFirst());
+    QStringList entetes;
+    for (const auto &requete : serveur->requetes.mid(avant))
+        if (requete.chemin.startsWith("/langues"))
+            entetes << QString::fromLatin1(requete.chemin + ' ' + requete.entetes.value("accept-language"));
+    const QString attendu = langues.join(QLatin1Char(','));
+    EXPECT_EQ(entetes, (QStringList{QStringLiteral("/langues ") + attendu, QStringLiteral("/langues/requete ") + attendu}));
 }
 
 // --- Origins, title bar, profile

@@ -1,5 +1,8 @@
 #include "service-demo/options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace demo;
@@ -30,18 +33,26 @@ TEST(OptionsService, ParDefautUnPortLibreEnMemoireSansFaute)
     EXPECT_EQ(o.service.refuserPendantMs, 0);
     EXPECT_FALSE(o.service.modeTest);
     EXPECT_FALSE(o.service.fautes.page.anime);
+    EXPECT_EQ(o.service.maintenance.statut, 0);
+    EXPECT_TRUE(o.service.fautes.page.script.empty());
     EXPECT_EQ(o.service.iterations, iterationsParDefaut);
 }
 
 TEST(OptionsService, ToutesLesOptionsSousLeursDeuxFormes)
 {
+    QTemporaryDir dossier;
+    const QString script = dossier.filePath(QStringLiteral("rapport.js"));
+    QFile fichier(script);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write("rapporter('\xc3\xa9');\n");
+    fichier.close();
     for (const QStringList &arguments :
          {QStringList{"--port", "8080", "--fichier-port", "/tmp/p", "--donnees", "/tmp/d", "--lent", "250",
                       "--refuser-pendant", "3000", "--muet", "--muet-compte", "--test", "--anime",
-                      "--rendu-differe"},
+                      "--rendu-differe", "--maintenance", "503:20", "--script", script},
           QStringList{"--port=8080", "--fichier-port=/tmp/p", "--donnees=/tmp/d", "--lent=250",
                       "--refuser-pendant=3000", "--muet", "--muet-compte", "--test", "--anime",
-                      "--rendu-differe"}}) {
+                      "--rendu-differe", "--maintenance=503:20", "--script=" + script}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const OptionsLigne o = lireBien(arguments);
         EXPECT_EQ(o.service.port, 8080);
@@ -54,6 +65,9 @@ TEST(OptionsService, ToutesLesOptionsSousLeursDeuxFormes)
         EXPECT_TRUE(o.service.modeTest);
         EXPECT_TRUE(o.service.fautes.page.anime);
         EXPECT_TRUE(o.service.fautes.page.renduDiffere);
+        EXPECT_EQ(o.service.maintenance.statut, 503);
+        EXPECT_EQ(o.service.maintenance.dureeMs, 20000);
+        EXPECT_EQ(o.service.fautes.page.script, "rapporter('é');\n");
     }
     EXPECT_TRUE(lireBien({"--aide"}).aide);
     EXPECT_EQ(lireBien({"--port", "1", "--port", "2"}).service.port, 2);
@@ -71,6 +85,15 @@ TEST(OptionsService, LignesRefuseesAvecUneExplication)
         {"--donnees"},
         {"--fichier-port="},
         {"--muet=oui"},
+        {"--maintenance", "404"},
+        {"--maintenance", "200:20"},
+        {"--maintenance", "600:20"},
+        {"--maintenance", "503:0"},
+        {"--maintenance", "503:86401"},
+        {"--maintenance", "503:2:1"},
+        {"--maintenance=x:y"},
+        {"--script", "/dossier/absent/rapport.js"},
+        {"--script"},
         {"--inconnue"},
         {"gestion"},
     };

@@ -242,6 +242,67 @@ TEST_F(ServiceTest, VariantesAnimeeEtRenduDiffere)
     }
 }
 
+// A deployment: /gestion answers the chosen status for the chosen time, counted from the first
+// request for it, and then the page again; everything else is served meanwhile.
+TEST_F(ServiceTest, LaMaintenanceRepondSonStatutPuisLaPage)
+{
+    for (const int statut : {404, 503}) {
+        SCOPED_TRACE(statut);
+        OptionsService o = options();
+        o.maintenance = Maintenance{statut, 1500};
+        const int port = demarrer(o);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QJsonObject etat = json(client(port).Get("/_test/faute"));
+        EXPECT_EQ(etat.value(QStringLiteral("maintenanceRestante")).toInteger(), 1500) << "counted from the first request";
+        EXPECT_EQ(etat.value(QStringLiteral("maintenanceServies")).toInteger(), 0);
+
+        const httplib::Result enMaintenance = gestion(port);
+        ASSERT_TRUE(enMaintenance);
+        EXPECT_EQ(enMaintenance->status, statut);
+        EXPECT_NE(enMaintenance->body.find("maintenance"), std::string::npos);
+        EXPECT_EQ(enMaintenance->body.find("class=\"login"), std::string::npos);
+        EXPECT_EQ(client(port).Get("/api/export.csv")->status, 401) << "only /gestion is under maintenance";
+        etat = json(client(port).Get("/_test/faute"));
+        EXPECT_GT(etat.value(QStringLiteral("maintenanceRestante")).toInteger(), 0);
+        EXPECT_EQ(etat.value(QStringLiteral("maintenanceServies")).toInteger(), 1);
+
+        ASSERT_TRUE(attendre([&] { return estConnexion(gestion(port)); }));
+        etat = json(client(port).Get("/_test/faute"));
+        EXPECT_EQ(etat.value(QStringLiteral("maintenanceRestante")).toInteger(), 0);
+        const qint64 servies = etat.value(QStringLiteral("maintenanceServies")).toInteger();
+        EXPECT_TRUE(estConnexion(gestion(port)));
+        EXPECT_EQ(json(client(port).Get("/_test/faute")).value(QStringLiteral("maintenanceServies")).toInteger(), servies);
+    }
+}
+
+// A test's own script runs in both pages, and what it reports comes back with the languages
+// the page's requests carried.
+TEST_F(ServiceTest, LeScriptDuTestEtSonRapport)
+{
+    OptionsService o = options();
+    o.fautes.page.script = "var fin = '</SCRIPT><b>'; klRapport();";
+    const int port = demarrer(o);
+    const std::string session = cookie(poster(port, "/api/signup", formulaireAwa));
+    for (const httplib::Result &r : {gestion(port), gestion(port, session)}) {
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find("<script>\nvar fin = '<\\/SCRIPT><b>'; klRapport();\n</script>\n</body>"), std::string::npos);
+    }
+    // The script survives a change of faults at run time.
+    ASSERT_EQ(poster(port, "/_test/faute", R"({"anime":true})")->status, 200);
+    EXPECT_NE(gestion(port)->body.find("klRapport();"), std::string::npos);
+
+    EXPECT_EQ(client(port).Get("/_test/rapport")->status, 404);
+    ASSERT_EQ(client(port).Get("/gestion", {{"Accept-Language", "fr-FR,fr"}})->status, 200);
+    const httplib::Result envoi = client(port).Post("/_test/rapport", {{"Accept-Language", "fr-FR,fr;q=0.9"}},
+                                                    R"({"langue":"fr-FR"})", "application/json");
+    ASSERT_TRUE(envoi);
+    EXPECT_EQ(envoi->status, 200);
+    const QJsonObject rapport = json(client(port).Get("/_test/rapport"));
+    EXPECT_EQ(rapport.value(QStringLiteral("corps")).toString(), QStringLiteral(R"({"langue":"fr-FR"})"));
+    EXPECT_EQ(rapport.value(QStringLiteral("langues")).toString(), QStringLiteral("fr-FR,fr;q=0.9"));
+    EXPECT_EQ(rapport.value(QStringLiteral("languesPage")).toString(), QStringLiteral("fr-FR,fr"));
+}
+
 TEST_F(ServiceTest, ExportReserveALaSessionEtTelecharge)
 {
     const int port = demarrer();
@@ -394,6 +455,7 @@ TEST_F(ServiceTest, CommandesDeTestSeulementAvecLOption)
     EXPECT_EQ(r->status, 404);
     EXPECT_TRUE(service->fautes().muetCompte);
     EXPECT_EQ(client(port).Get("/_test/derniere-requete")->status, 404);
+    EXPECT_EQ(client(port).Post("/_test/rapport", "{}", "application/json")->status, 404);
 
     port = demarrer();
     for (const char *mauvais : {"pas du json", R"({"muet":"oui"})", R"({"lent":-5})", R"({"lent":"10"})"}) {

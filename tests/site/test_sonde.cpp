@@ -76,6 +76,8 @@ TEST(Sonde, chaqueChangementNotifieUneFois)
     struct Cas {
         const char *nom;
         Sonde sonde;
+        // What befalls the loaded page before the probe; none: nothing.
+        std::function<void(Banc &)> avant = {};
     };
     const std::vector<Cas> cas = {
         {"phase", Sonde{.phase = R"("boutique")"}},
@@ -83,6 +85,21 @@ TEST(Sonde, chaqueChangementNotifieUneFois)
         {"choisi", Sonde{.choisi = R"("dark")"}},
         {"haut", Sonde{.haut = "[8,18,39]"}},
         {"bas", Sonde{.bas = "[9,18,38]"}},
+        // The fields are as before the failure, but the page is back: the home must hear it.
+        {"revenue apres un echec, champs inchanges", Sonde{}, [](Banc &b) { b.evenement("horsLigne"); }},
+        {"revenue pendant un rechargement, champs inchanges", Sonde{},
+         [](Banc &b) {
+             b.evenement("horsLigne");
+             b.site->recharger();
+             b.horloge.executerEnAttente();
+         }},
+        {"revenue apres un rechargement abandonne, champs inchanges", Sonde{},
+         [](Banc &b) {
+             b.evenement("horsLigne");
+             b.site->recharger();
+             b.horloge.executerEnAttente();
+             b.site->abandonner();
+         }},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -91,10 +108,15 @@ TEST(Sonde, chaqueChangementNotifieUneFois)
         banc.tic();
         banc.tic();
         ASSERT_EQ(banc.notifications, 1);
+        if (c.avant)
+            c.avant(banc);
+        const int avant = banc.notifications;
         banc.sonder(c.sonde);
         banc.tic();
         banc.tic();
-        EXPECT_EQ(banc.notifications, 2);
+        EXPECT_EQ(banc.notifications, avant + 1);
+        EXPECT_TRUE(banc.site->pagePrete);
+        EXPECT_FALSE(banc.site->enEchec);
     }
 }
 
