@@ -5,6 +5,7 @@
 #include "hote/vue_web.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
+#include "hote/web/permissions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,9 +18,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -108,6 +111,7 @@ public:
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil, &QWebEngineProfile::downloadRequested, profil,
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
+        notifications = std::make_unique<web::Notifications>(profil, suivi);
         vue = new QWebEngineView(parent);
         guetteur.guetter(vue);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
@@ -131,6 +135,7 @@ public:
         finImpression = nullptr;
         delete vue.data();
         delete page.data();
+        notifications.reset();
         delete profil;
     }
 
@@ -157,7 +162,10 @@ public:
     void executer(quint64 numero, const QString &script) override
     {
         hote::SuiviVue *s = &suivi;
-        page->runJavaScript(script, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
+        // The program's scripts run in a world of their own: they share the page's document,
+        // storage, origin and cookies, but the page's scripts never see them (nor the access
+        // code an account request carries) and cannot change the builtins they call.
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [s, numero](const QVariant &valeur) { s->resultatScript(numero, valeur); });
     }
 
     void zoomer(double facteur) override
@@ -243,6 +251,7 @@ private:
         });
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                          [this](QWebEngineNewWindowRequest &demande) { surgissantes.demander(demande, depart); });
+        web::brancherPermissions(page, suivi);
         vue->setPage(page);
         page->setZoomFactor(zoom);
         if (ancienne) {
@@ -258,12 +267,16 @@ private:
     portee::GuetteurGestes guetteur{suivi};
     portee::Surgissantes surgissantes{suivi, guetteur,
                                       [this](QObject *parent) -> QWebEnginePage * {
-                                          return new PageKorva(profil, depart, suivi, parent);
+                                          auto *page = new PageKorva(profil, depart, suivi, parent);
+                                          // A pop-up's requests are answered by the same rules.
+                                          web::brancherPermissions(page, suivi);
+                                          return page;
                                       }};
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     QWebEngineProfile *profil = nullptr;
+    std::unique_ptr<web::Notifications> notifications;
     QPointer<QWebEngineView> vue;
     QPointer<PageKorva> page;
 };
