@@ -1005,9 +1005,9 @@ TEST_F(PorteeTest, LesCadresDontLesPagesOntBesoinSeChargent)
         </script></body>)K");
     ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/cadres"), options()));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return executer(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
+        [&] { return dansLaPage(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
         10000))
-        << executer(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
+        << dansLaPage(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
     EXPECT_EQ(executer(QStringLiteral("document.querySelectorAll('iframe')[3].contentDocument.readyState")),
               QVariant(QStringLiteral("complete")));
 }
