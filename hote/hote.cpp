@@ -6,6 +6,8 @@
 #include "hote/fenetre.h"
 #include "hote/gestes.h"
 #include "hote/mesure.h"
+#include "hote/notifications.h"
+#include "hote/permissions.h"
 #include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
 #include "hote/schemas.h"
@@ -26,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -90,6 +93,15 @@ QString nomGenre(GenreDialogue genre)
     return {};
 }
 
+void ramenerFenetre(QWidget *f)
+{
+    if (f->isMinimized())
+        f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
 void ajouterOption(const char *variable, const QByteArray &option)
 {
     QByteArray valeur = qgetenv(variable);
@@ -116,6 +128,11 @@ struct Hote::Prive final : SuiviVue {
     std::unique_ptr<VueWeb> vue;
     plateforme::Vie vie;
     bool fin = false;
+    QUrl adresseService; // the only origin the page's requests may be granted to
+    Permissions permissions{reglages};
+    // Questions on screen, each with the page's requests waiting for its answer.
+    std::map<std::pair<QString, int>, std::vector<std::function<void(bool)>>> questions;
+    NotificationsBureau notifications{[this] { ramenerFenetre(fenetre.get()); }};
 
     // "demarrer" waits for the window's first frame: the engine's start-up blocks the GUI thread.
     std::optional<ParametresVue> demande;
@@ -180,6 +197,7 @@ struct Hote::Prive final : SuiviVue {
         const QUrl adresse(m.value(QStringLiteral("adresse")).toString(), QUrl::StrictMode);
         if (!adresseWeb(adresse))
             return;
+        adresseService = adresse;
         if (vue) {
             commencerChargementDu();
             vue->charger(adresse);
@@ -481,6 +499,42 @@ struct Hote::Prive final : SuiviVue {
             imprimer();
     }
 
+    // --- What the page may reach.
+
+    void permissionDemandee(const QUrl &origine, Permission permission, std::function<void(bool)> reponse) override
+    {
+        const DecisionPermission decision =
+            fin ? DecisionPermission::refusee : permissions.decider(adresseService, origine, permission);
+        if (decision != DecisionPermission::demander) {
+            reponse(decision == DecisionPermission::accordee);
+            return;
+        }
+        const QString question = questionPermission(origine, permission);
+        auto &enAttente = questions[{question, int(permission)}];
+        enAttente.push_back(std::move(reponse));
+        if (enAttente.size() > 1)
+            return; // already asked: the same answer goes to every request
+        auto suite = [this, temoin = vie.temoin(), question, origine, permission](bool accordee) {
+            if (!plateforme::vivant(temoin))
+                return;
+            permissions.retenir(origine, permission, accordee);
+            const auto reponses = std::move(questions[{question, int(permission)}]);
+            questions.erase({question, int(permission)});
+            for (const auto &r : reponses)
+                r(accordee && !fin);
+        };
+        if (options.dialoguePermission)
+            options.dialoguePermission(question, fenetre.get(), suite);
+        else
+            dialoguePermission(question, fenetre.get(), suite);
+    }
+
+    void notificationDemandee(const QString &titre, const QString &message, std::function<void()> clic) override
+    {
+        if (!fin)
+            notifications.montrer(titre, message, std::move(clic));
+    }
+
     void imprimer()
     {
         // Only the shop page is printed, and one print at a time.
@@ -704,15 +758,7 @@ void Hote::montrer()
     d->fenetre->show();
 }
 
-void Hote::ramener()
-{
-    FenetreHote *f = d->fenetre.get();
-    if (f->isMinimized())
-        f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
-    f->show();
-    f->raise();
-    f->activateWindow();
-}
+void Hote::ramener() { ramenerFenetre(d->fenetre.get()); }
 
 QWidget *Hote::fenetre() const { return d->fenetre.get(); }
 

@@ -39,6 +39,9 @@ struct OptionsHote {
     // Asks the user how to print (the system's print dialog when not set). Must not block: it
     // calls `suite` later with whether to print on `imprimante`.
     std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogueImpression;
+    // Asks the user whether the page may use a device (our own dialog when not set). Must not
+    // block: it calls `suite` later with the answer.
+    std::function<void(const QString &question, QWidget *parent, std::function<void(bool)> suite)> dialoguePermission;
 
     static OptionsHote depuisEnvironnement();
 };

@@ -7,15 +7,18 @@
 #include <QLibraryInfo>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 #ifdef KORVA_WAYLAND
 #include <wayland-client.h>
-#endif
-// Xlib defines Bool and Status as macros: it comes after every Qt header.
-#ifdef KORVA_X11
-#include <X11/Xlib.h>
 #endif
 
 namespace hote {
@@ -29,48 +32,73 @@ bool greffonPresent(const char *nom)
 }
 
 #ifdef KORVA_WAYLAND
-// What the compositor offers, read on a connection of our own that is closed at once.
-struct OffreWayland {
-    bool joignable = false;
-    bool decorations = false;
-};
-
-OffreWayland lireWayland()
+// Whether the compositor offers to draw title bars, read on a connection of our own closed at once.
+bool compositeurDecore()
 {
-    OffreWayland offre;
     wl_display *affichage = wl_display_connect(nullptr);
     if (!affichage)
-        return offre;
-    offre.joignable = true;
+        return true;
+    bool decorations = false;
     wl_registry *registre = wl_display_get_registry(affichage);
     static const wl_registry_listener ecoute = {
         [](void *donnees, wl_registry *, uint32_t, const char *interface, uint32_t) {
             if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
-                static_cast<OffreWayland *>(donnees)->decorations = true;
+                *static_cast<bool *>(donnees) = true;
         },
         [](void *, wl_registry *, uint32_t) {},
     };
-    wl_registry_add_listener(registre, &ecoute, &offre);
+    wl_registry_add_listener(registre, &ecoute, &decorations);
     wl_display_roundtrip(affichage);
     wl_registry_destroy(registre);
     wl_display_disconnect(affichage);
-    return offre;
+    return decorations;
 }
 #endif
 
+// Whether a local socket answers, by its path (a leading '@' names an abstract one). A bare
+// connection: the display's own handshake (XOpenDisplay took up to 80 ms here) is not needed.
+bool socketRepond(const QByteArray &chemin)
+{
+#ifdef Q_OS_UNIX
+    sockaddr_un adresse{};
+    if (chemin.isEmpty() || size_t(chemin.size()) >= sizeof adresse.sun_path)
+        return false;
+    adresse.sun_family = AF_UNIX;
+    std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+    if (adresse.sun_path[0] == '@')
+        adresse.sun_path[0] = '\0';
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&adresse),
+                              socklen_t(offsetof(sockaddr_un, sun_path) + size_t(chemin.size())))
+        == 0;
+    ::close(s);
+    return ok;
+#else
+    Q_UNUSED(chemin);
+    return true;
+#endif
+}
+
+bool waylandJoignable()
+{
+    const QByteArray nom = qgetenv("WAYLAND_DISPLAY");
+    if (nom.isEmpty())
+        return false;
+    return socketRepond(nom.startsWith('/') ? nom : qgetenv("XDG_RUNTIME_DIR") + '/' + nom);
+}
+
 bool x11Joignable()
 {
-#ifdef KORVA_X11
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    const QByteArray affichage = qgetenv("DISPLAY");
+    if (affichage.isEmpty())
         return false;
-    Display *affichage = XOpenDisplay(nullptr);
-    if (!affichage)
-        return false;
-    XCloseDisplay(affichage);
-    return true;
-#else
-    return false;
-#endif
+    // ":N" or ":N.S" is this machine's server N; another host is left for the toolkit to reach.
+    if (!affichage.startsWith(':'))
+        return true;
+    const QByteArray numero = affichage.mid(1).split('.').value(0);
+    return socketRepond("@/tmp/.X11-unix/X" + numero) || socketRepond("/tmp/.X11-unix/X" + numero);
 }
 
 bool plateformeNommee(int argc, char **argv)
@@ -93,11 +121,8 @@ ChoixAffichage choisirAffichage(int argc, char **argv)
         return choix;
     }
     QStringList plateformes;
-#ifdef KORVA_WAYLAND
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && (greffonPresent("libqwayland-egl.so") || greffonPresent("libqwayland-generic.so")) && lireWayland().joignable)
+    if ((greffonPresent("libqwayland-egl.so") || greffonPresent("libqwayland-generic.so")) && waylandJoignable())
         plateformes << QStringLiteral("wayland");
-#endif
     // Also behind Wayland: the toolkit falls back to it if its Wayland start fails.
     if (greffonPresent("libqxcb.so") && x11Joignable())
         plateformes << QStringLiteral("xcb");
@@ -125,7 +150,7 @@ bool titresDessinesParLeSysteme()
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return true;
 #ifdef KORVA_WAYLAND
-    static const bool decorations = lireWayland().decorations;
+    static const bool decorations = compositeurDecore();
     return decorations;
 #else
     return true;

@@ -39,6 +39,17 @@ struct ReponseDialogue {
     QString valeur; // the prompt's field, when accepted
 };
 
+// What a page may ask to reach, as the component reads the engine's requests.
+enum class Permission {
+    notifications,
+    camera,
+    micro,
+    cameraEtMicro,
+    position,
+    ecran,  // the screen's picture, or its sound
+    souris, // the pointer held by the page
+};
+
 // The host's side, called by the component from inside the engine's signals and callbacks.
 class SuiviVue {
 public:
@@ -75,6 +86,14 @@ public:
     // host takes it down without an answer.
     virtual void dialogueFerme(quint64 numero) = 0;
 
+    // A frame of `origine` asks for `permission`. The host calls `reponse` exactly once, at once
+    // or after asking the user; the component drops an answer that comes after its page went.
+    virtual void permissionDemandee(const QUrl &origine, Permission permission,
+                                    std::function<void(bool accordee)> reponse) = 0;
+    // A notification the page shows. `clic` tells the page it was clicked; it does nothing once
+    // the page or its notification is gone.
+    virtual void notificationDemandee(const QString &titre, const QString &message, std::function<void()> clic) = 0;
+
 protected:
     ~SuiviVue() = default;
 };
@@ -109,7 +128,7 @@ public:
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 3;
+constexpr int versionInterfaceVue = 5;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

@@ -8,7 +8,7 @@ paquets=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qcoro-qt6-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libgl-dev libx11-dev libwayland-dev qt6-wayland
+  libgl-dev libx11-dev libxdamage-dev libwayland-dev qt6-wayland
   weston at-spi2-core python3-pyatspi dbus
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev

@@ -5,6 +5,7 @@
 #include "hote/vue_web.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
+#include "hote/web/permissions.h"
 #include "plateforme/vie.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -185,6 +187,7 @@ public:
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
+        notifications = std::make_unique<web::Notifications>(profil.get(), suivi);
         vue = new QWebEngineView(parent);
         guetteur.guetter(vue);
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
@@ -211,6 +214,7 @@ public:
             QObject::disconnect(vue, nullptr, nullptr, nullptr);
         finImpression = nullptr;
         delete vue.data();
+        notifications.reset();
         // A page still inside its dialog keeps the profile until it goes.
         profil.reset();
     }
@@ -243,11 +247,15 @@ public:
     void executer(quint64 numero, const QString &script) override
     {
         hote::SuiviVue *s = &suivi;
-        // A page let go inside its dialog answers its scripts when it goes, maybe after the host.
-        page->runJavaScript(script, [s, numero, temoin = vie.temoin()](const QVariant &valeur) {
-            if (plateforme::vivant(temoin))
-                s->resultatScript(numero, valeur);
-        });
+        // The program's scripts run in a world of their own: they share the page's document,
+        // storage, origin and cookies, but the page's scripts never see them (nor the access
+        // code an account request carries) and cannot change the builtins they call. A page
+        // let go inside its dialog answers its scripts when it goes, maybe after the host.
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                            [s, numero, temoin = vie.temoin()](const QVariant &valeur) {
+                                if (plateforme::vivant(temoin))
+                                    s->resultatScript(numero, valeur);
+                            });
     }
 
     void zoomer(double facteur) override
@@ -386,6 +394,7 @@ private:
         });
         QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                          [this](QWebEngineNewWindowRequest &demande) { surgissantes.demander(demande, depart); });
+        web::brancherPermissions(page, suivi);
         vue->setPage(page);
         page->setZoomFactor(zoom);
         if (ancienne) {
@@ -403,6 +412,8 @@ private:
                                       [this](QObject *parent) -> QWebEnginePage * {
                                           auto *p = new PageKorva(profil.get(), depart, suivi, this, parent);
                                           p->surgissante = true;
+                                          // A pop-up's requests are answered by the same rules.
+                                          web::brancherPermissions(p, suivi);
                                           std::erase(pagesSurgissantes, nullptr);
                                           pagesSurgissantes.push_back(p);
                                           return p;
@@ -412,6 +423,7 @@ private:
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     std::shared_ptr<QWebEngineProfile> profil;
+    std::unique_ptr<web::Notifications> notifications;
     std::map<quint64, std::weak_ptr<Attente>> attentes;
     quint64 prochainDialogue = 1;
     plateforme::Vie vie;

@@ -1,10 +1,12 @@
 // A bare window for scripts/mesurer-demarrage.sh, with the same first-frame detection and the same
 // "premiere-image" / "pret" lines as the program (KORVA_MESURE=1).
 //
-//   korva-fenetre-nue
+//   korva-fenetre-nue [--animer]
 //   korva-fenetre-web ADRESSE [--donnees DOSSIER] [--inscrire NOM] [--quitter-apres SECONDES]
-//                     [--repos] [--sonder]
+//                     [--repos] [--sonder] [--animer]
 //
+// --animer repaints the window at 60 frames a second (and keeps the view covered), the floor of
+// scripts/mesurer-fluidite.sh.
 // The web variant makes a web view in a named disk profile after its first frame, like the
 // program's component. --inscrire signs a shop up from inside the page and goes to /gestion, so
 // that the shop is shown ("boutique" line); the profile then holds its session.
@@ -17,6 +19,8 @@
 #include "hote/mesure.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QTimer>
 
 #ifdef KORVA_FENETRE_WEB
@@ -28,6 +32,34 @@
 #include "src/site.h"
 #endif
 
+namespace {
+
+// A bar crossing the window, repainted on every tick: any pause of the GUI thread shows.
+class Anime : public QWidget {
+public:
+    Anime()
+    {
+        chrono.start();
+        connect(&tic, &QTimer::timeout, this, [this] { update(); });
+        tic.start(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x08, 0x12, 0x26));
+        const int x = int(chrono.elapsed() / 4 % std::max(1, width()));
+        p.fillRect(x, height() / 2 - 20, 80, 40, QColor(0xF2, 0x8C, 0x18));
+    }
+
+private:
+    QTimer tic;
+    QElapsedTimer chrono;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
 #ifdef KORVA_FENETRE_WEB
@@ -36,7 +68,8 @@ int main(int argc, char **argv)
 #endif
     QApplication application(argc, argv);
     hote::FenetreHote fenetre;
-    auto *contenu = new QWidget;
+    const bool animer = application.arguments().contains(QStringLiteral("--animer"));
+    QWidget *contenu = animer ? new Anime : new QWidget;
     contenu->setAutoFillBackground(true);
     QPalette palette = contenu->palette();
     palette.setColor(QPalette::Window, QColor(0x08, 0x12, 0x26));
@@ -83,7 +116,7 @@ int main(int argc, char **argv)
         auto *page = new QWebEnginePage(profil, vue);
         vue->setPage(page);
         fenetre.poserVue(vue);
-        fenetre.montrerVue(true);
+        fenetre.montrerVue(!animer);
         QObject::connect(page, &QWebEnginePage::loadFinished, page, [&, page, etape = 0](bool ok) mutable {
             if (!ok)
                 return;

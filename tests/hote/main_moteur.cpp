@@ -9,8 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+
+namespace {
+
+// A session bus of the suite's own: the page's notifications never reach the desktop of whoever
+// runs the tests, and the tests can stand in for its notification service.
+pid_t busPrive()
+{
+    FILE *sortie = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (!sortie)
+        return 0;
+    char adresse[512] = {};
+    char pid[32] = {};
+    const bool lu = fgets(adresse, sizeof adresse, sortie) && fgets(pid, sizeof pid, sortie);
+    pclose(sortie);
+    if (!lu)
+        return 0;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(adresse).trimmed());
+    return pid_t(QByteArray(pid).trimmed().toLong());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const pid_t bus = busPrive();
+    // A stand-in camera and microphone: the engine asks for them only when a device exists.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream");
     hote::Hote::preparerProcessus();
     // Under Xvfb (the test command runs the suite inside xvfb-run) the real X11 path is used;
     // without a display the pages still run offscreen.
@@ -24,5 +52,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultat = RUN_ALL_TESTS();
+    if (bus > 0)
+        kill(bus, SIGTERM);
+    return resultat;
 }

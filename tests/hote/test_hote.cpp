@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using plateforme::secondes;
 
@@ -2095,4 +2096,60 @@ TEST_F(HoteTest, SansCoulisseLaVueAttendSousLesEcransDansLaFenetre)
     EXPECT_TRUE(vueAuRepos()) << "a covered page rests here as well";
     EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
     EXPECT_EQ(fenetresVisibles(), 1);
+}
+
+// --- What the page may reach
+
+TEST_F(HoteTest, ChaqueDemandeDePermissionObtientUneReponseEtUneSeuleQuestionLesReunit)
+{
+    hote::OptionsHote o = options();
+    QStringList questions;
+    std::vector<std::function<void(bool)>> suites;
+    o.dialoguePermission = [&](const QString &question, QWidget *parent, std::function<void(bool)> suite) {
+        EXPECT_EQ(parent, hote->fenetre());
+        questions << question;
+        suites.push_back(std::move(suite));
+    };
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NE(vue, nullptr);
+    const QUrl service(QStringLiteral("http://127.0.0.1:8123/"));
+    std::vector<std::optional<bool>> reponses(6);
+    auto demander = [&](const QUrl &origine, hote::Permission permission, std::size_t i) {
+        vue->suivi.permissionDemandee(origine, permission, [&reponses, i](bool accordee) {
+            EXPECT_FALSE(reponses[i].has_value()) << "answered twice";
+            reponses[i] = accordee;
+        });
+    };
+    demander(service, hote::Permission::notifications, 0);
+    demander(QUrl(QStringLiteral("http://localhost:8123/")), hote::Permission::notifications, 1);
+    EXPECT_EQ(reponses[0], std::optional<bool>(true));
+    EXPECT_EQ(reponses[1], std::optional<bool>(false));
+
+    demander(service, hote::Permission::micro, 2);
+    demander(service, hote::Permission::micro, 3);
+    demander(service, hote::Permission::camera, 4);
+    ASSERT_EQ(questions.size(), 2) << "the same question is not asked twice at once";
+    EXPECT_FALSE(reponses[2] || reponses[3] || reponses[4]);
+    suites[0](true);
+    EXPECT_EQ(reponses[2], std::optional<bool>(true));
+    EXPECT_EQ(reponses[3], std::optional<bool>(true));
+    suites[1](false);
+    EXPECT_EQ(reponses[4], std::optional<bool>(false));
+
+    // Kept: asked again, answered at once.
+    std::optional<bool> encore;
+    vue->suivi.permissionDemandee(service, hote::Permission::micro, [&](bool accordee) { encore = accordee; });
+    EXPECT_EQ(encore, std::optional<bool>(true));
+    EXPECT_EQ(questions.size(), 2);
+
+    // Both devices at once: the refused camera refuses the pair without asking.
+    demander(service, hote::Permission::cameraEtMicro, 5);
+    EXPECT_EQ(reponses[5], std::optional<bool>(false));
+    EXPECT_EQ(questions.size(), 2);
+
+    // A dialog answered after the host went does nothing.
+    hote.reset();
+    suites[1](true);
 }

@@ -14,6 +14,9 @@
 #include "tests/support/suivi.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using essai::ServeurEssai;
@@ -82,6 +87,48 @@ protected:
 
 private:
     plateforme::Canal &canal;
+};
+
+// Stands in for the desktop's notification service, on the suite's own session bus.
+class ServiceNotifications : public QDBusVirtualObject {
+public:
+    struct Recue {
+        QString application, icone, titre, message;
+        QStringList actions;
+    };
+    QList<Recue> recues;
+
+    ServiceNotifications() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("essai-notifications"))) {}
+    ~ServiceNotifications() override
+    {
+        bus.unregisterObject(chemin);
+        bus.unregisterService(nom);
+        QDBusConnection::disconnectFromBus(QStringLiteral("essai-notifications"));
+    }
+    bool inscrire() { return bus.registerService(nom) && bus.registerVirtualObject(chemin, this); }
+    // The user clicks notification `numero`.
+    void cliquer(uint numero)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(chemin, nom, QStringLiteral("ActionInvoked"));
+        signal << numero << QStringLiteral("default");
+        bus.send(signal);
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connexion) override
+    {
+        if (message.member() != QLatin1String("Notify") || message.arguments().size() != 8)
+            return false;
+        const QVariantList a = message.arguments();
+        recues << Recue{a[0].toString(), a[2].toString(), a[3].toString(), a[4].toString(), a[5].toStringList()};
+        connexion.send(message.createReply(QVariant::fromValue(uint(recues.size()))));
+        return true;
+    }
+
+private:
+    const QString nom = QStringLiteral("org.freedesktop.Notifications");
+    const QString chemin = QStringLiteral("/org/freedesktop/Notifications");
+    QDBusConnection bus;
 };
 
 class MoteurTest : public ::testing::Test {
@@ -157,6 +204,14 @@ public:
     }
 
     QVariant executer(const QString &script) { return QCoro::waitFor(canal.appeler(QStringLiteral("executer"), script)); }
+    // In the page's own world, where its scripts live (the host's scripts run in another).
+    QVariant dansLaPage(const QString &script)
+    {
+        auto valeur = std::make_shared<std::optional<QVariant>>();
+        vueWeb()->page()->runJavaScript(script, [valeur](const QVariant &v) { *valeur = v; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return valeur->has_value(); }, 20000));
+        return valeur->value_or(QVariant());
+    }
     void appeler(const QString &methode, const QVariant &argument = {})
     {
         QCoro::waitFor(canal.appeler(methode, argument));
@@ -293,7 +348,7 @@ TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
     o.delaiReposUs = 8'000'000;
     ouvrir(serveur->adresse(QStringLiteral("/anime")), o);
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    auto images = [&] { return executer(QStringLiteral("window.images")).toString().toInt(); };
+    auto images = [&] { return dansLaPage(QStringLiteral("window.images")).toInt(); };
     const int avant = images();
     QElapsedTimer chrono;
     chrono.start();
@@ -407,6 +462,52 @@ TEST_F(MoteurTest, LaRequeteDeCompteArriveOctetPourOctet)
             EXPECT_EQ(reponse.message(), QStringLiteral("Code incorrect"));
         }
     }
+}
+
+// The page's scripts watch every request they can: the access code must never reach them, and the
+// sign-up must still be the page's own, signing the page in.
+TEST_F(MoteurTest, LeCodeDAccesResteHorsDesScriptsDeLaPage)
+{
+    serveur->page("/espion", R"K(<!doctype html><html><body><form class="login"></form><script>
+        window.vus = [];
+        var ouvrir = XMLHttpRequest.prototype.open, envoyer = XMLHttpRequest.prototype.send,
+            entete = XMLHttpRequest.prototype.setRequestHeader, chercher = window.fetch,
+            enTexte = JSON.stringify;
+        XMLHttpRequest.prototype.open = function () { vus.push('open ' + [].join.call(arguments, ' ')); return ouvrir.apply(this, arguments); };
+        XMLHttpRequest.prototype.send = function (corps) { vus.push('send ' + corps); return envoyer.apply(this, arguments); };
+        XMLHttpRequest.prototype.setRequestHeader = function () { vus.push('header'); return entete.apply(this, arguments); };
+        window.fetch = function () { vus.push('fetch'); return chercher.apply(this, arguments); };
+        JSON.stringify = function (v) { vus.push('stringify ' + enTexte(v)); return enTexte(v); };
+        </script></body></html>)K");
+    serveur->route("/api/signup", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "application/json";
+        r.corps = R"K({"ok":true,"nom":"Chez Awa"})K";
+        r.entetes << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=s2; Path=/; HttpOnly"));
+        return r;
+    });
+    ouvrir(serveur->adresse(QStringLiteral("/espion")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    ASSERT_EQ(dansLaPage(QStringLiteral("window.vus.length")), QVariant(0));
+    SiteEssai site(horloge, canal);
+    QVariantMap formulaire;
+    formulaire.insert(QStringLiteral("boutique"), QStringLiteral("Chez Awa"));
+    formulaire.insert(QStringLiteral("code"), QStringLiteral("7319"));
+
+    const korva::ReponseCompte reponse = QCoro::waitFor(site.appeler(QStringLiteral("/api/signup"), formulaire));
+    EXPECT_TRUE(reponse.reussie());
+    EXPECT_EQ(dansLaPage(QStringLiteral("window.vus.join(' / ')")), QVariant(QString()));
+    // The request went out as the page's own: from its origin, and its answer signed the page in.
+    QList<ServeurEssai::Requete> inscriptions;
+    for (const auto &r : serveur->requetes)
+        if (r.chemin == "/api/signup")
+            inscriptions << r;
+    ASSERT_EQ(inscriptions.size(), 1);
+    EXPECT_TRUE(inscriptions.first().corps.contains("7319"));
+    EXPECT_EQ(inscriptions.first().entetes.value("origin"), QStringLiteral("http://127.0.0.1:%1").arg(serveur->port()).toUtf8());
+    ASSERT_TRUE(naviguer(QStringLiteral("/gestion")));
+    EXPECT_TRUE(serveur->requetes.last().entetes.value("cookie").contains("session=s2"))
+        << serveur->requetes.last().entetes.value("cookie").toStdString();
 }
 
 TEST_F(MoteurTest, LaReponseDeCompteSuitLeStatut)
@@ -904,9 +1005,9 @@ TEST_F(PorteeTest, LesCadresDontLesPagesOntBesoinSeChargent)
         </script></body>)K");
     ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/cadres"), options()));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return executer(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
+        [&] { return dansLaPage(QStringLiteral("recus.slice().sort().join(',')")) == QVariant(QStringLiteral("blob,data,srcdoc,web")); },
         10000))
-        << executer(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
+        << dansLaPage(QStringLiteral("recus.slice().sort().join(',')")).toString().toStdString();
     EXPECT_EQ(executer(QStringLiteral("document.querySelectorAll('iframe')[3].contentDocument.readyState")),
               QVariant(QStringLiteral("complete")));
 }
@@ -1052,6 +1153,114 @@ TEST_F(MoteurTest, LeProfilGardeLaSessionEtLeThemeDUnLancementALAutre)
         << requetes.first().entetes.value("cookie").toStdString();
     EXPECT_EQ(executer(QStringLiteral("localStorage.getItem('kl_theme')")), QVariant(QStringLiteral("light")));
     EXPECT_TRUE(QDir(dossier.filePath(QStringLiteral("donnees/web"))).exists());
+}
+
+// --- What the page may reach
+
+TEST_F(MoteurTest, LesNotificationsDuServiceVontAuBureauEtLeurClicRameneLaFenetre)
+{
+    ServiceNotifications service;
+    ASSERT_TRUE(service.inscrire());
+    serveur->page("/notifier", "<!doctype html><body><form class=\"login\"></form></body>");
+    ouvrir(serveur->adresse(QStringLiteral("/notifier")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    auto texte = [&](const char *script) { return dansLaPage(QString::fromUtf8(script)).toString(); };
+
+    texte("Notification.requestPermission().then(function (r) { window.reponse = r; }); 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texte("String(window.reponse)") == QLatin1String("granted"); }, 10000))
+        << texte("String(window.reponse)").toStdString();
+    texte("var n = new Notification('Nouvelle vente', {body: '3 articles <b>payés</b>'});"
+          "n.onclick = function () { window.clics = (window.clics || 0) + 1; }; 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 1; }, 10000));
+    const ServiceNotifications::Recue recue = service.recues.first();
+    EXPECT_EQ(recue.application, QStringLiteral("KorvaLune"));
+    EXPECT_EQ(recue.icone, QStringLiteral("korvalune"));
+    EXPECT_EQ(recue.titre, QStringLiteral("Nouvelle vente"));
+    EXPECT_EQ(recue.message, QStringLiteral("3 articles &lt;b&gt;payés&lt;/b&gt;"));
+    EXPECT_TRUE(recue.actions.contains(QStringLiteral("default")));
+
+    hote->fenetre()->showMinimized();
+    ASSERT_TRUE(hote->fenetre()->isMinimized());
+    service.cliquer(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texte("String(window.clics)") == QLatin1String("1"); }, 10000));
+    EXPECT_FALSE(hote->fenetre()->isMinimized());
+}
+
+// Refused at once, nobody asked: other origins, the position, the screen, the clipboard, and a
+// device the user refused before.
+TEST_F(MoteurTest, CeQueLaPageNObtientPasEstRefuseSansDemander)
+{
+    serveur->page("/demandes", "<!doctype html><body><form class=\"login\"></form></body>");
+    serveur->page("/cadre", "<!doctype html><script>Notification.requestPermission().then("
+                            "function (r) { parent.postMessage('cadre ' + r, '*'); });</script>");
+    const QString service = QStringLiteral("http://127.0.0.1:%1").arg(serveur->port());
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
+    reglages.write(QStringLiteral(R"({"permissions":{"%1":{"camera":false}}})").arg(service).toUtf8());
+    reglages.close();
+    hote::OptionsHote o = options();
+    QStringList questions;
+    o.dialoguePermission = [&](const QString &question, QWidget *, std::function<void(bool)>) { questions << question; };
+    ouvrir(serveur->adresse(QStringLiteral("/demandes")), o);
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+
+    const QString rejet = QStringLiteral(".then(function () { fin('accordee'); }, function (e) { fin(e.name); })");
+    struct Cas {
+        const char *nom;
+        QString script;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"position", QStringLiteral("navigator.geolocation.getCurrentPosition(function () { fin('accordee'); },"
+                                    "function (e) { fin('erreur ' + e.code); })"),
+         QStringLiteral("erreur 1")}, // PERMISSION_DENIED
+        {"camera refused before", QStringLiteral("navigator.mediaDevices.getUserMedia({video: true})") + rejet,
+         QStringLiteral("NotAllowedError")},
+        {"camera and microphone", QStringLiteral("navigator.mediaDevices.getUserMedia({video: true, audio: true})") + rejet,
+         QStringLiteral("NotAllowedError")},
+        {"screen", QStringLiteral("navigator.mediaDevices.getDisplayMedia({video: true})") + rejet,
+         QStringLiteral("NotAllowedError")},
+        {"clipboard", QStringLiteral("navigator.clipboard.readText()") + rejet, QStringLiteral("NotAllowedError")},
+        {"frame of another origin",
+         QStringLiteral("window.onmessage = function (e) { fin(e.data); }; var c = document.createElement('iframe');"
+                        "c.src = 'http://localhost:%1/cadre'; document.body.appendChild(c)").arg(serveur->port()),
+         QStringLiteral("cadre denied")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        dansLaPage(QStringLiteral("window.resultat = undefined; (function () {"
+                                  "var fin = function (r) { window.resultat = r; }; %1; })(); 1").arg(c.script));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dansLaPage(QStringLiteral("window.resultat")).isValid(); }, 10000));
+        EXPECT_EQ(dansLaPage(QStringLiteral("window.resultat")), QVariant(c.attendu));
+    }
+    EXPECT_EQ(questions, QStringList());
+}
+
+// The microphone is asked of the user once, naming the origin; the answer is kept for the next runs.
+TEST_F(MoteurTest, LeMicroEstDemandeUneFoisPuisRetenu)
+{
+    serveur->page("/micro", "<!doctype html><body><form class=\"login\"></form></body>");
+    hote::OptionsHote o = options();
+    QStringList questions;
+    o.dialoguePermission = [&](const QString &question, QWidget *parent, std::function<void(bool)> suite) {
+        questions << question;
+        EXPECT_EQ(parent, hote->fenetre());
+        QTimer::singleShot(0, [suite] { suite(true); });
+    };
+    const QString demande = QStringLiteral(
+        "window.resultat = undefined; navigator.mediaDevices.getUserMedia({audio: true}).then("
+        "function () { window.resultat = 'accordee'; }, function (e) { window.resultat = e.name; }); 1");
+    for (const int lancement : {1, 2}) {
+        SCOPED_TRACE(lancement);
+        ouvrir(serveur->adresse(QStringLiteral("/micro")), o);
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        dansLaPage(demande);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dansLaPage(QStringLiteral("window.resultat")).isValid(); }, 10000));
+        EXPECT_EQ(dansLaPage(QStringLiteral("window.resultat")), QVariant(QStringLiteral("accordee")));
+    }
+    EXPECT_EQ(questions, QStringList{QStringLiteral("http://127.0.0.1:%1 veut utiliser votre micro. L’autoriser ?")
+                                         .arg(serveur->port())});
 }
 
 // The program itself, copied without its component: it says so and keeps running.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "hote/vue_web.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace hote {
+
+class Reglages;
+
+enum class DecisionPermission { accordee, refusee, demander };
+
+// What the page may reach. Only the service's own origin is ever granted anything: desktop
+// notifications at once, the camera and the microphone (a barcode scanner) once the user said
+// yes; the answer the user gave is kept for that origin. Everything else is refused at once.
+class Permissions {
+public:
+    explicit Permissions(Reglages &reglages) : reglages(reglages) {}
+
+    DecisionPermission decider(const QUrl &service, const QUrl &origine, Permission permission) const;
+    // The user's answer, kept across runs (camera and microphone only).
+    void retenir(const QUrl &origine, Permission permission, bool accordee);
+
+private:
+    Reglages &reglages;
+};
+
+// The question the user is asked, naming the origin.
+QString questionPermission(const QUrl &origine, Permission permission);
+
+// Asks `question` in a small dialog, window-modal over `parent`; never blocks. `suite` gets the answer,
+// false when the dialog is closed without one.
+void dialoguePermission(const QString &question, QWidget *parent, std::function<void(bool)> suite);
+
+// The settings key, and its bounds: a page cannot grow the settings file through it.
+inline const QString clePermissions = QStringLiteral("permissions");
+constexpr qsizetype originesRetenuesMaximum = 20;
+constexpr qsizetype longueurOrigineMaximale = 200;
+
+} // namespace hote

@@ -1,0 +1,163 @@
+// What the page may reach, decided and asked without the web engine.
+
+#include "hote/permissions.h"
+#include "hote/reglages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using hote::DecisionPermission;
+using hote::Permission;
+
+namespace {
+
+const QUrl service(QStringLiteral("http://127.0.0.1:8123/gestion"));
+
+class PermissionsTest : public ::testing::Test {
+public:
+    QString fichier() const { return dossier.filePath(QStringLiteral("reglages.json")); }
+    void ecrireFichier(const QByteArray &texte)
+    {
+        QFile f(fichier());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    }
+
+    QTemporaryDir dossier;
+};
+
+TEST_F(PermissionsTest, SeulLeServiceObtientQuelqueChose)
+{
+    ecrireFichier(R"({"permissions":{"http://127.0.0.1:8123":{"camera":false,"micro":true},
+                                     "http://autre.example":{"camera":true,"micro":true}}})");
+    hote::Reglages reglages(fichier());
+    const hote::Permissions permissions(reglages);
+    struct Cas {
+        const char *origine;
+        Permission permission;
+        DecisionPermission attendue;
+    };
+    const std::vector<Cas> cas = {
+        {"http://127.0.0.1:8123/", Permission::notifications, DecisionPermission::accordee},
+        {"http://127.0.0.1:8123/", Permission::micro, DecisionPermission::accordee},
+        {"http://127.0.0.1:8123/", Permission::camera, DecisionPermission::refusee},
+        {"http://127.0.0.1:8123/", Permission::cameraEtMicro, DecisionPermission::refusee},
+        {"http://127.0.0.1:8123/", Permission::position, DecisionPermission::refusee},
+        {"http://127.0.0.1:8123/", Permission::ecran, DecisionPermission::refusee},
+        {"http://127.0.0.1:8123/", Permission::souris, DecisionPermission::refusee},
+        // Another port, scheme or host is another origin, whatever was kept for it.
+        {"http://127.0.0.1:8124/", Permission::notifications, DecisionPermission::refusee},
+        {"https://127.0.0.1:8123/", Permission::notifications, DecisionPermission::refusee},
+        {"http://localhost:8123/", Permission::micro, DecisionPermission::refusee},
+        {"http://autre.example/", Permission::camera, DecisionPermission::refusee},
+        {"", Permission::notifications, DecisionPermission::refusee},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(std::string(c.origine) + " " + std::to_string(int(c.permission)));
+        EXPECT_EQ(permissions.decider(service, QUrl(QString::fromLatin1(c.origine)), c.permission), c.attendue);
+    }
+}
+
+TEST_F(PermissionsTest, LaReponseDeLUtilisateurEstRetenueParOrigine)
+{
+    const QUrl origine(QStringLiteral("http://127.0.0.1:8123/"));
+    {
+        hote::Reglages reglages(fichier());
+        hote::Permissions permissions(reglages);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::camera), DecisionPermission::demander);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::cameraEtMicro), DecisionPermission::demander);
+        permissions.retenir(origine, Permission::camera, true);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::camera), DecisionPermission::accordee);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::cameraEtMicro), DecisionPermission::demander)
+            << "the microphone was never answered";
+        permissions.retenir(origine, Permission::micro, false);
+    }
+    hote::Reglages relus(fichier());
+    const hote::Permissions permissions(relus);
+    EXPECT_EQ(permissions.decider(service, origine, Permission::camera), DecisionPermission::accordee);
+    EXPECT_EQ(permissions.decider(service, origine, Permission::micro), DecisionPermission::refusee);
+    EXPECT_EQ(permissions.decider(service, origine, Permission::cameraEtMicro), DecisionPermission::refusee);
+}
+
+// A damaged or foreign value asks again; it never grants nor crashes.
+TEST_F(PermissionsTest, UnReglageAbimeFaitRedemander)
+{
+    const QUrl origine(QStringLiteral("http://127.0.0.1:8123/"));
+    for (const QByteArray &texte :
+         {QByteArray(R"({"permissions":"oui"})"), QByteArray(R"({"permissions":{"http://127.0.0.1:8123":[true]}})"),
+          QByteArray(R"({"permissions":{"http://127.0.0.1:8123":{"camera":"true","micro":1}}})"),
+          QByteArray(R"({"permissions":{"http://127.0.0.1:8123":{"camera":null}}})")}) {
+        SCOPED_TRACE(texte.toStdString());
+        ecrireFichier(texte);
+        hote::Reglages reglages(fichier());
+        hote::Permissions permissions(reglages);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::camera), DecisionPermission::demander);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::micro), DecisionPermission::demander);
+        permissions.retenir(origine, Permission::camera, false);
+        EXPECT_EQ(permissions.decider(service, origine, Permission::camera), DecisionPermission::refusee);
+    }
+}
+
+TEST_F(PermissionsTest, LesOriginesRetenuesSontBornees)
+{
+    hote::Reglages reglages(fichier());
+    hote::Permissions permissions(reglages);
+    for (int i = 0; i < hote::originesRetenuesMaximum + 5; ++i)
+        permissions.retenir(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(9000 + i)), Permission::camera, true);
+    permissions.retenir(QUrl(QStringLiteral("http://") + QString(300, QLatin1Char('a')) + QStringLiteral(".example/")),
+                        Permission::camera, true);
+    EXPECT_EQ(reglages.valeur(hote::clePermissions).toObject().size(), hote::originesRetenuesMaximum);
+    // One already kept is still updated.
+    const QUrl premiere(QStringLiteral("http://127.0.0.1:9000/"));
+    permissions.retenir(premiere, Permission::camera, false);
+    EXPECT_EQ(permissions.decider(premiere, premiere, Permission::camera), DecisionPermission::refusee);
+}
+
+// Our own dialog: over the window, window-modal, the origin named in plain text, Refuser by default.
+TEST(DialoguePermissionTest, LesBoutonsDonnentLaReponse)
+{
+    const QString question = hote::questionPermission(QUrl(QStringLiteral("http://127.0.0.1:8123/gestion?x=1")),
+                                                      Permission::cameraEtMicro);
+    EXPECT_EQ(question, QStringLiteral("http://127.0.0.1:8123 veut utiliser votre caméra et votre micro. L’autoriser ?"));
+    struct Cas {
+        const char *bouton; // nullptr: closed without an answer
+        bool attendue;
+    };
+    for (const Cas &c : {Cas{"autoriser", true}, Cas{"refuser", false}, Cas{nullptr, false}}) {
+        SCOPED_TRACE(c.bouton ? c.bouton : "closed");
+        QWidget fenetre;
+        fenetre.resize(800, 600);
+        fenetre.show();
+        std::optional<bool> reponse;
+        hote::dialoguePermission(QStringLiteral("<b>http://x</b> veut"), &fenetre, [&](bool r) { reponse = r; });
+        auto *dialogue = fenetre.findChild<QDialog *>();
+        ASSERT_NE(dialogue, nullptr);
+        EXPECT_TRUE(dialogue->isVisible());
+        EXPECT_EQ(dialogue->windowModality(), Qt::WindowModal);
+        auto *texte = dialogue->findChild<QLabel *>();
+        ASSERT_NE(texte, nullptr);
+        EXPECT_EQ(texte->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(dialogue->findChild<QPushButton *>(QStringLiteral("refuser"))->isDefault());
+        EXPECT_FALSE(reponse.has_value());
+        if (c.bouton)
+            QTest::mouseClick(dialogue->findChild<QPushButton *>(QString::fromLatin1(c.bouton)), Qt::LeftButton);
+        else
+            dialogue->close();
+        EXPECT_EQ(reponse, std::optional<bool>(c.attendue));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(fenetre.findChild<QDialog *>(), nullptr) << "the dialog goes once answered";
+    }
+}
+
+} // namespace
