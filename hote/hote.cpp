@@ -14,6 +14,7 @@
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
+#include "plateforme/trace.h"
 #include "plateforme/vie.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@
 namespace hote {
 
 namespace {
+
+using plateforme::traceActive;
+using plateforme::tracer;
 
 const QString etat = QStringLiteral("etat");
 const QString pret = QStringLiteral("pret");

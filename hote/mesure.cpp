@@ -62,18 +62,4 @@ void noterMesure(const char *quoi)
     std::fflush(stdout);
 }
 
-bool traceActive()
-{
-    static const bool active = qEnvironmentVariable("KORVA_TRACE") == QLatin1String("1");
-    return active;
-}
-
-void tracer(const QString &ligne)
-{
-    if (!traceActive())
-        return;
-    std::fputs(qPrintable(ligne + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace hote

@@ -11,9 +11,4 @@ bool mesureActive();
 double millisecondesDepuisDepart();
 void noterMesure(const char *quoi);
 
-// For the end-to-end tests, printed only when KORVA_TRACE=1: one line per event they wait for.
-// Never anything the user typed, nor the page's words.
-bool traceActive();
-void tracer(const QString &ligne);
-
 } // namespace hote

@@ -1,6 +1,7 @@
 #include "src/accueil_vue.h"
 
 #include "plateforme/courbes.h"
+#include "plateforme/trace.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -54,21 +55,7 @@ QString cleDe(Ecran e)
     return {};
 }
 
-// KORVA_TRACE=1 prints each change of screen on stdout, for the end-to-end tests that drive the
-// real program. Never anything the user typed.
-bool traceActive()
-{
-    static const bool active = qEnvironmentVariable("KORVA_TRACE") == QLatin1String("1");
-    return active;
-}
-
-void tracer(const QString &ligne)
-{
-    if (!traceActive())
-        return;
-    std::fputs(qPrintable(ligne + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+using plateforme::tracer;
 
 QString nomTrace(Ecran e)
 {
