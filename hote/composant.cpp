@@ -4,11 +4,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLibraryInfo>
-#include <QOpenGLContext>
-
-// Qt's global share context, which the engine draws through. Exported by Qt GUI for this use.
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+#include <QThread>
 
 namespace hote {
 
@@ -20,22 +16,6 @@ bool unExiste(const QStringList &chemins)
         if (QFileInfo(chemin).isFile())
             return true;
     return false;
-}
-
-// What Qt::AA_ShareOpenGLContexts makes when the application starts, made now instead: the GL
-// driver's loading is then paid after the first frame, not before it. The engine finds the
-// context when its library loads and asks for nothing more.
-bool preparerPartageGl()
-{
-    if (qt_gl_global_share_context())
-        return true;
-    auto *contexte = new QOpenGLContext; // lives as long as the engine, that is the process
-    if (!contexte->create()) {
-        delete contexte;
-        return false;
-    }
-    qt_gl_set_global_share_context(contexte);
-    return true;
 }
 
 } // namespace
@@ -66,7 +46,7 @@ bool fichiersMoteurPresents() { return unExiste(candidatsProcessusMoteur()) && u
 
 FabriqueVue chargerComposant(const QString &chemin)
 {
-    if (chemin.isEmpty() || !fichiersMoteurPresents() || !preparerPartageGl())
+    if (chemin.isEmpty() || !fichiersMoteurPresents())
         return nullptr;
     // Never unloaded: the engine keeps threads and process-wide state of its own.
     auto *bibliotheque = new QLibrary(chemin);
@@ -79,6 +59,22 @@ FabriqueVue chargerComposant(const QString &chemin)
     if (!version || !fabrique || version() != versionInterfaceVue)
         return nullptr;
     return fabrique;
+}
+
+ChargementComposant::ChargementComposant(const QString &chemin, std::function<void(FabriqueVue)> suite)
+{
+    fil.reset(QThread::create([this, chemin, suite = std::move(suite)]() mutable {
+        const FabriqueVue fabrique = chargerComposant(chemin);
+        QMetaObject::invokeMethod(&recepteur, [suite = std::move(suite), fabrique] { suite(fabrique); },
+                                  Qt::QueuedConnection);
+    }));
+    fil->setObjectName(QStringLiteral("korva-composant"));
+    fil->start();
+}
+
+ChargementComposant::~ChargementComposant()
+{
+    fil->wait();
 }
 
 } // namespace hote

@@ -2,8 +2,14 @@
 
 #include "hote/vue_web.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QThread;
 
 namespace hote {
 
@@ -16,5 +22,21 @@ bool fichiersMoteurPresents();
 // Loads the web view component from `chemin` (a library name without its suffix). Nothing when
 // the file is missing, is not a library, lacks a dependency, or comes from another build.
 FabriqueVue chargerComposant(const QString &chemin);
+
+// The same load on a worker thread, started at once: the engine's libraries cost the GUI thread
+// 60 to 80 ms otherwise, between the window's first frame and the opening's first moves. `suite`
+// runs on the constructing thread with the result, never after the object is gone; going waits
+// for the worker.
+class ChargementComposant {
+public:
+    ChargementComposant(const QString &chemin, std::function<void(FabriqueVue)> suite);
+    ~ChargementComposant();
+    ChargementComposant(const ChargementComposant &) = delete;
+    ChargementComposant &operator=(const ChargementComposant &) = delete;
+
+private:
+    QObject recepteur;
+    std::unique_ptr<QThread> fil;
+};
 
 } // namespace hote

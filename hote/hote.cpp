@@ -142,6 +142,15 @@ struct Hote::Prive final : SuiviVue {
     std::optional<ParametresVue> demande;
     std::unique_ptr<plateforme::Minuterie> secoursPremiereImage;
     bool composantAbsent = false;
+    // The component loads on a worker thread from the host's start; a test's fabrique needs none.
+    std::unique_ptr<ChargementComposant> chargement;
+    std::optional<FabriqueVue> fabriqueChargee;
+    bool vueAttendue = false;
+    // From the first frame until the engine has started the window keeps its first picture: the
+    // engine's start cannot be split, and a still picture reads as the window appearing where a
+    // stall in the opening's moves reads as a freeze.
+    bool imageRetenue = false;
+    std::unique_ptr<plateforme::Minuterie> finRetenue;
 
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
     Gestes gestes{horloge};
@@ -229,24 +238,61 @@ struct Hote::Prive final : SuiviVue {
         });
     }
 
+    void composantCharge(FabriqueVue fabrique)
+    {
+        noterMesure("composant");
+        fabriqueChargee = fabrique;
+        if (std::exchange(vueAttendue, false))
+            lancerVue();
+    }
+
+    void retenirImage()
+    {
+        if (imageRetenue)
+            return;
+        imageRetenue = true;
+        fenetre->setUpdatesEnabled(false);
+        // A machine slow to load the engine sees the opening move meanwhile.
+        finRetenue = horloge.unique(1'000'000, [this] { libererImage(); });
+    }
+
+    void libererImage()
+    {
+        finRetenue.reset();
+        if (std::exchange(imageRetenue, false) && fenetre) {
+            fenetre->setUpdatesEnabled(true);
+            // Qt drops the update requests made while updates were off and would then post no
+            // new one until something else repaints: one is posted here.
+            QCoreApplication::postEvent(fenetre.get(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
     void lancerVue()
     {
         secoursPremiereImage.reset();
         if (!demande || vue || fin)
             return;
+        if (!options.fabrique && !options.composant.isEmpty() && !fabriqueChargee) {
+            // Started only now: a worker loading libraries beside the first frame slows it down.
+            if (!chargement)
+                chargement = std::make_unique<ChargementComposant>(options.composant,
+                                                                   [this](FabriqueVue f) { composantCharge(f); });
+            vueAttendue = true; // back here once the worker is done
+            return;
+        }
         const ParametresVue parametres = *demande;
         demande.reset();
         VueWeb *nouvelle = nullptr;
         try {
-            if (options.fabrique) {
+            if (options.fabrique)
                 nouvelle = options.fabrique(parametres, *this, fenetre.get());
-            } else if (const FabriqueVue fabrique = chargerComposant(options.composant)) {
-                nouvelle = fabrique(parametres, *this, fenetre.get());
-            }
+            else if (fabriqueChargee && *fabriqueChargee)
+                nouvelle = (*fabriqueChargee)(parametres, *this, fenetre.get());
         } catch (...) {
             nouvelle = nullptr;
         }
         if (!nouvelle) {
+            libererImage();
             composantAbsent = true;
             signaler(QStringLiteral("composantAbsent"));
             return;
@@ -257,8 +303,18 @@ struct Hote::Prive final : SuiviVue {
             vue->zoomer(zoom / 100.0);
         presence.poserVue(vue->widget());
         afficherSite(presence.siteAffiche());
-        commencerChargementDu();
-        vue->charger(parametres.adresse);
+        // The first load sets the engine's page up (about 60 ms more): in a turn of its own, still
+        // behind the held picture, which then moves with nothing long left to run.
+        horloge.differer(0, [this, temoin = vie.temoin(), adresse = parametres.adresse] {
+            if (!plateforme::vivant(temoin))
+                return;
+            if (vue && !chargementEnCours) {
+                commencerChargementDu();
+                vue->charger(adresse);
+                noterMesure("chargement-demande");
+            }
+            libererImage();
+        });
     }
 
     // --- Loads, as the component reports them.
@@ -649,6 +705,21 @@ void Hote::preparerProcessus()
     // through the API: rules from the environment are read once, at the first log category used.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     ajouterOption("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+    // The page is drawn without GL (see the component), and the engine's start would otherwise
+    // load the GL driver on the GUI thread only to ask whether it may use it from other threads.
+    if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+        qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+    // The engine warns, once, that it has no GL: loaded after the application started it lacks
+    // the context it would share with Qt, and its GPU part finds GL turned off. Both on purpose.
+    static const QtMessageHandler suivant = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &contexte, const QString &message) {
+            if (type == QtWarningMsg
+                && (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))
+                    || message.startsWith(QLatin1String("No suitable graphics backend found"))))
+                return;
+            if (suivant)
+                suivant(type, contexte, message);
+        });
 }
 
 Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<Prive>(canal, std::move(options)))
@@ -656,9 +727,12 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     Prive *p = d.get();
     p->fenetre->surPremiereImage = [p] {
         noterMesure("premiere-image");
-        if (p->demande)
+        if (p->demande) {
+            p->retenirImage();
             p->lancerAuTourSuivant();
+        }
     };
+
     p->fenetre->surRedimensionnement = [p] { p->presence.redimensionnee(); };
     p->fenetre->surGeometrie = [p] {
         if (p->fenetre->isVisible() && !p->fin)
@@ -738,6 +812,7 @@ Hote::~Hote()
     d->fin = true;
     d->vie.terminer();
     d->secoursPremiereImage.reset();
+    d->finRetenue.reset();
     d->surveillance.reset();
     d->appels.toutAnnuler();
     // Pages go before their profile (the component's job), and the view before its window.

@@ -32,6 +32,7 @@ mesurer() {
   if "$bin/korva-repeints" "$pid" 3 >"$travail/r"; then
     awk '$1 == "pause-max" { print $2 }' "$travail/r" >>"$travail/$nom-pause"
     awk '$1 == "images-par-seconde" { print $2 }' "$travail/r" >>"$travail/$nom-ips"
+    awk '$1 == "image-tenue" { print $2 }' "$travail/r" >>"$travail/$nom-tenue"
   else
     echo "$nom: no window seen" >&2
   fi
@@ -39,7 +40,8 @@ mesurer() {
   wait "$pid" 2>/dev/null || true
 }
 
-: >"$travail/prog-pause"; : >"$travail/prog-ips"; : >"$travail/nue-pause"; : >"$travail/nue-ips"
+: >"$travail/prog-pause"; : >"$travail/prog-ips"; : >"$travail/prog-tenue"
+: >"$travail/nue-pause"; : >"$travail/nue-ips"; : >"$travail/nue-tenue"
 for tour in $(seq 0 "$tours"); do
   # The first round warms the disk cache and is not counted.
   [ "$tour" -eq 0 ] && suffixe=-chauffe || suffixe=
@@ -47,5 +49,7 @@ for tour in $(seq 0 "$tours"); do
   mesurer "nue$suffixe" "$bin/korva-fenetre-web" "$adresse" --donnees "$travail/web-nue" --animer
 done
 echo "medians of $tours runs, first 3 s from the first frame"
-printf '%-48s %8s ms %6s frames/s\n' "longest pause once moving, KorvaLune" "$(mediane <"$travail/prog-pause")" "$(mediane <"$travail/prog-ips")"
-printf '%-48s %8s ms %6s frames/s\n' "longest pause, bare window making a view" "$(mediane <"$travail/nue-pause")" "$(mediane <"$travail/nue-ips")"
+printf '%-44s %8s ms %6s frames/s   first picture held %s ms\n' "longest pause once moving, KorvaLune" \
+  "$(mediane <"$travail/prog-pause")" "$(mediane <"$travail/prog-ips")" "$(mediane <"$travail/prog-tenue")"
+printf '%-44s %8s ms %6s frames/s   first picture held %s ms\n' "longest pause, bare window making a view" \
+  "$(mediane <"$travail/nue-pause")" "$(mediane <"$travail/nue-ips")" "$(mediane <"$travail/nue-tenue")"

@@ -19,6 +19,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineScript>
@@ -172,6 +173,11 @@ public:
     VueMoteur(const hote::ParametresVue &parametres, hote::SuiviVue &suivi, QWidget *parent)
         : suivi(suivi), depart(parametres.adresse)
     {
+        // The page reaches the screen as the engine's own software frames, painted like any
+        // widget: no GL for it, where each first use costs the GUI thread (the driver compiles
+        // its shaders on a machine without a GPU) and the window would change its way of
+        // drawing under the opening. Read when the engine starts, with the first profile.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // The page in the desktop's languages: the engine starts with the first profile.
         const QStringList langues = hote::languesDuBureau();
         choisirLangueMoteur(langues.constFirst());

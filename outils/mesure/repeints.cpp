@@ -8,16 +8,20 @@
 //   images N                 frames seen in that time
 //   images-par-seconde F
 //   pause-max P              the longest time without a frame once the picture started to change
-//                            (a first picture held still reads as the window appearing)
+//                            (a first picture held still reads as the window appearing: repaints
+//                            that leave its pixels as they were do not start the count)
+//   image-tenue T            how long that first picture was held
 // Exit status 1 when the window never came.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,43 @@ double maintenantMs()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// What the window shows: a fingerprint of its pixels, and whether they are all one colour (a
+// window not painted yet, or only filled). Only read until the picture first moves: a few frames.
+struct Apercu {
+    unsigned long long empreinte = 0;
+    bool uni = true;
+};
+
+Apercu apercu(Display *d, Window w)
+{
+    Apercu r;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0)
+        return r;
+    XImage *image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return r;
+    // Depth 24 and 32 windows hold a pixel in a 32-bit word: read directly, its unused byte left out.
+    const bool mot = image->bits_per_pixel == 32;
+    const auto pixel = [image, mot](int x, int y) -> std::uint32_t {
+        if (!mot)
+            return std::uint32_t(XGetPixel(image, x, y));
+        std::uint32_t p = 0;
+        std::memcpy(&p, image->data + long(y) * image->bytes_per_line + 4L * x, sizeof p);
+        return p & 0xFFFFFFu;
+    };
+    const std::uint32_t premier = pixel(0, 0);
+    r.empreinte = 1469598103934665603ULL; // FNV-1a
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint32_t p = pixel(x, y);
+            r.uni = r.uni && p == premier;
+            r.empreinte = (r.empreinte ^ p) * 1099511628211ULL;
+        }
+    XDestroyImage(image);
+    return r;
 }
 
 long pidDe(Display *d, Window w)
@@ -97,12 +138,17 @@ int main(int argc, char **argv)
     XDamageCreate(d, fenetre, XDamageReportRawRectangles);
     XFlush(d);
 
-    // Rectangles of one flush come within a millisecond of each other: one frame.
+    // Frames are dated by the server (milliseconds), not when we read them: reading the window's
+    // pixels below delays the events behind. Rectangles of one flush share their date: one frame.
     std::vector<double> images;
-    double fin = -1;
+    double finLocale = -1, fin = -1;
+    // The window's first picture (a window of one colour changing is the window appearing), then
+    // the first frame whose pixels differ from the one before: the picture starts to move.
+    size_t premiere = 0, debut = 0;
+    bool peinte = false;
+    Apercu dernier;
     for (;;) {
-        const double t = maintenantMs();
-        if (fin > 0 && t >= fin)
+        if (finLocale > 0 && maintenantMs() >= finLocale)
             break;
         pollfd pf{ConnectionNumber(d), POLLIN, 0};
         poll(&pf, 1, 5);
@@ -111,20 +157,39 @@ int main(int argc, char **argv)
             XNextEvent(d, &e);
             if (e.type != evenementDamage + XDamageNotify)
                 continue;
-            const double quand = maintenantMs();
-            if (images.empty() || quand - images.back() > 1.0)
-                images.push_back(quand);
-            if (fin < 0)
-                fin = images.front() + dureeMs;
+            const double quand = double(reinterpret_cast<XDamageNotifyEvent &>(e).timestamp);
+            if (images.empty()) {
+                fin = quand + dureeMs;
+                finLocale = maintenantMs() + dureeMs;
+            }
+            if (quand >= fin || (!images.empty() && quand - images.back() <= 1.0))
+                continue;
+            images.push_back(quand);
+            if (debut == 0) {
+                const Apercu a = apercu(d, fenetre);
+                if (images.size() == 1) {
+                    peinte = !a.uni;
+                } else if (a.empreinte != dernier.empreinte) {
+                    if (peinte)
+                        debut = images.size() - 1;
+                    else
+                        premiere = images.size() - 1;
+                    peinte = true;
+                }
+                dernier = a;
+            }
         }
     }
     double pause = 0;
-    for (size_t i = 2; i < images.size(); ++i)
-        pause = std::max(pause, images[i] - images[i - 1]);
-    if (images.size() >= 2)
+    if (debut > 0) {
+        for (size_t i = debut + 1; i < images.size(); ++i)
+            pause = std::max(pause, images[i] - images[i - 1]);
         pause = std::max(pause, fin - images.back()); // a stall up to the end counts as well
+    }
     std::printf("images %zu\nimages-par-seconde %.1f\npause-max %.1f\n", images.size(),
                 double(images.size()) * 1e3 / dureeMs, pause);
+    if (debut > 0)
+        std::printf("image-tenue %.1f\n", images[debut] - images[premiere]);
     XCloseDisplay(d);
     return 0;
 }

@@ -164,6 +164,37 @@ TEST_F(HoteTest, LaVueNaitApresLaPremiereImageDeLaFenetre)
     EXPECT_TRUE(evenements.isEmpty());
 }
 
+// The engine's start cannot be split: the window keeps its first picture meanwhile, and takes
+// its repaints up again once the view is made and its page asked for, or the engine failed.
+TEST_F(HoteTest, LaFenetreGardeSaPremiereImagePendantLeDemarrageDuMoteur)
+{
+    for (const bool moteurPret : {true, false}) {
+        SCOPED_TRACE(moteurPret ? "engine starts" : "engine fails");
+        evenements.clear();
+        std::optional<bool> retenueALaCreation;
+        hote::OptionsHote o = options();
+        auto fabrique = o.fabrique;
+        o.fabrique = [&](const hote::ParametresVue &p, hote::SuiviVue &s, QWidget *parent) -> hote::VueWeb * {
+            retenueALaCreation = !hote->fenetre()->updatesEnabled();
+            return moteurPret ? fabrique(p, s, parent) : nullptr;
+        };
+        creer(o);
+        demarrer();
+        montrer();
+        EXPECT_EQ(retenueALaCreation, std::optional(true));
+        EXPECT_TRUE(hote->fenetre()->updatesEnabled());
+        if (moteurPret) {
+            ASSERT_NE(vue, nullptr);
+            EXPECT_EQ(vue->chargements.size(), 1u);
+        } else {
+            EXPECT_EQ(evenements, QStringList{QStringLiteral("composantAbsent")});
+        }
+        hote.reset();
+        vue = nullptr;
+        tourner();
+    }
+}
+
 TEST_F(HoteTest, UneFenetreJamaisExposeeNeRetientPasLaPage)
 {
     creer(options());
@@ -218,6 +249,11 @@ TEST_F(HoteTest, ComposantAbsentOuInutilisableEstSignale)
         creer(o);
         montrer();
         demarrer();
+        // A library is loaded on a worker thread: its answer comes once that thread is done.
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            tourner();
+            return !evenements.isEmpty();
+        }));
         EXPECT_EQ(evenements, QStringList{QStringLiteral("composantAbsent")});
         // The program keeps running: scripts get nothing, a reload does nothing.
         auto script = appeler(QStringLiteral("executer"), QStringLiteral("1"));
