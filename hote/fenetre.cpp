@@ -20,12 +20,6 @@ FenetreHote::FenetreHote()
     resize(1100, 760);
     // Below this the account card and the notices no longer fit beside their margins.
     setMinimumSize(400, 480);
-    if (!coulisseAutorisee) {
-        // The view will come into this window: composed through GL from its first frame, since
-        // Qt would otherwise make the native window again then, which Wayland shows as the
-        // window vanishing.
-        qputenv("QT_WIDGETS_RHI", "1");
-    }
 }
 
 FenetreHote::~FenetreHote()
