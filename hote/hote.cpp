@@ -142,7 +142,8 @@ struct Hote::Prive final : SuiviVue {
     std::optional<ParametresVue> demande;
     std::unique_ptr<plateforme::Minuterie> secoursPremiereImage;
     bool composantAbsent = false;
-    // The component loads on a worker thread from the host's start; a test's fabrique needs none.
+    // The component loads on a worker thread once the first frame is out; a test's fabrique
+    // needs none.
     std::unique_ptr<ChargementComposant> chargement;
     std::optional<FabriqueVue> fabriqueChargee;
     bool vueAttendue = false;
@@ -732,7 +733,6 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
             p->lancerAuTourSuivant();
         }
     };
-
     p->fenetre->surRedimensionnement = [p] { p->presence.redimensionnee(); };
     p->fenetre->surGeometrie = [p] {
         if (p->fenetre->isVisible() && !p->fin)

@@ -3,7 +3,8 @@
 # server (korva-repeints) during the first 3 s from the first frame, for the program and for a bare
 # window that repaints at 60 frames a second and makes a web view after its first frame
 # (korva-fenetre-web --animer). Each run from a fresh home; medians of N runs (7 by default):
-# the longest pause once the picture started to change, and the frames per second.
+# the longest pause once the picture started to change (its pixels, not only a repaint), the
+# frames per second, and how long the first picture was held before that.
 # Usage: scripts/mesurer-fluidite.sh [build folder]   (runs under Xvfb without a display)
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
