@@ -5,7 +5,9 @@
 #   - exec → "pret" on a local page (the stand-in service's /gestion): the program, and a bare window
 #     that makes a web view after its first frame (korva-fenetre-web);
 #   - memory (PSS, /proc/*/smaps_rollup) of all the program's processes with the shop shown, and of
-#     the bare web window showing the same shop.
+#     the bare web window showing the same shop;
+#   - the program's start-up steps: first frame, engine component loaded (on a worker thread),
+#     engine started and view made, first load asked, "pret".
 # Usage: scripts/mesurer-demarrage.sh [build folder]   (default: build; runs under Xvfb without a display)
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,12 +55,16 @@ pss() {
   echo "$total"
 }
 
+# The program's start-up steps, as its measuring lines name them.
+etapes="premiere-image composant vue-web chargement-demande pret"
+for etape in $etapes; do : >"$travail/etape-$etape"; done
 : >"$travail/prog-image"; : >"$travail/prog-pret"; : >"$travail/nue-image"; : >"$travail/web-image"; : >"$travail/web-pret"
 for tour in $(seq 0 "$tours"); do
   if lancer "$travail/j" pret 30 "$bin/korvalune" "--adresse=$adresse"; then
     if [ "$tour" -gt 0 ]; then
       valeur "$travail/j" premiere-image >>"$travail/prog-image"
       valeur "$travail/j" pret >>"$travail/prog-pret"
+      for etape in $etapes; do valeur "$travail/j" "$etape" >>"$travail/etape-$etape"; done
     fi
   else
     echo "run $tour: the program did not report \"pret\"" >&2
@@ -106,4 +112,7 @@ printf '%-44s %8s ms\n' "\"pret\", bare window making the view late" "$pret_web"
 awk -v a="$img_prog" -v b="$img_nue" -v c="$pret_prog" -v d="$pret_web" 'BEGIN {
   if (b > 0) printf "first frame ratio %.2f (goal <= 1.3)\n", a / b
   if (d > 0) printf "\"pret\" ratio %.2f (goal <= 1.1)\n", c / d }'
+printf 'steps of KorvaLune (medians, ms from exec):'
+for etape in $etapes; do printf ' %s %s' "$etape" "$(mediane <"$travail/etape-$etape")"; done
+echo
 echo "PSS with the shop shown: KorvaLune $(mib "$pss_prog"), bare window + web view $(mib "$pss_web")"
