@@ -706,10 +706,6 @@ void Hote::preparerProcessus()
     // through the API: rules from the environment are read once, at the first log category used.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     ajouterOption("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
-    // The page is drawn without GL (see the component), and the engine's start would otherwise
-    // load the GL driver on the GUI thread only to ask whether it may use it from other threads.
-    if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
-        qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
     // The engine warns, once, that it has no GL: loaded after the application started it lacks
     // the context it would share with Qt, and its GPU part finds GL turned off. Both on purpose.
     static const QtMessageHandler suivant = qInstallMessageHandler(

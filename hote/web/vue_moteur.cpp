@@ -178,6 +178,10 @@ public:
         // its shaders on a machine without a GPU) and the window would change its way of
         // drawing under the opening. Read when the engine starts, with the first profile.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Nor is the GL driver loaded on the GUI thread during the engine's start, only for Qt to
+        // ask it whether GL may be used from other threads.
+        if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+            qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
         // The page in the desktop's languages: the engine starts with the first profile.
         const QStringList langues = hote::languesDuBureau();
         choisirLangueMoteur(langues.constFirst());
