@@ -44,10 +44,10 @@ QStringList candidatsRessourcesMoteur()
 
 bool fichiersMoteurPresents() { return unExiste(candidatsProcessusMoteur()) && unExiste(candidatsRessourcesMoteur()); }
 
-FabriqueVue chargerComposant(const QString &chemin)
+namespace {
+
+FabriqueVue chargerBibliotheque(const QString &chemin)
 {
-    if (chemin.isEmpty() || !fichiersMoteurPresents())
-        return nullptr;
     // Never unloaded: the engine keeps threads and process-wide state of its own.
     auto *bibliotheque = new QLibrary(chemin);
     if (!bibliotheque->load()) {
@@ -61,10 +61,14 @@ FabriqueVue chargerComposant(const QString &chemin)
     return fabrique;
 }
 
+} // namespace
+
 ChargementComposant::ChargementComposant(const QString &chemin, std::function<void(FabriqueVue)> suite)
 {
-    fil.reset(QThread::create([this, chemin, suite = std::move(suite)]() mutable {
-        const FabriqueVue fabrique = chargerComposant(chemin);
+    // The engine's files are looked for here: the application's paths belong to its thread.
+    const bool present = !chemin.isEmpty() && fichiersMoteurPresents();
+    fil.reset(QThread::create([this, chemin, present, suite = std::move(suite)]() mutable {
+        const FabriqueVue fabrique = present ? chargerBibliotheque(chemin) : nullptr;
         QMetaObject::invokeMethod(&recepteur, [suite = std::move(suite), fabrique] { suite(fabrique); },
                                   Qt::QueuedConnection);
     }));

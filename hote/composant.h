@@ -19,14 +19,11 @@ QStringList candidatsProcessusMoteur();
 QStringList candidatsRessourcesMoteur();
 bool fichiersMoteurPresents();
 
-// Loads the web view component from `chemin` (a library name without its suffix). Nothing when
-// the file is missing, is not a library, lacks a dependency, or comes from another build.
-FabriqueVue chargerComposant(const QString &chemin);
-
-// The same load on a worker thread, started at once: the engine's libraries cost the GUI thread
-// 60 to 80 ms otherwise, between the window's first frame and the opening's first moves. `suite`
-// runs on the constructing thread with the result, never after the object is gone; going waits
-// for the worker.
+// Loads the web view component from `chemin` (a library name without its suffix) on a worker
+// thread, started at once: the engine's libraries cost the GUI thread 60 to 80 ms otherwise,
+// between the window's first frame and the opening's first moves. `suite` then runs on the
+// constructing thread, never after the object is gone (going waits for the worker), with nothing
+// when the file is missing, is not a library, lacks a dependency, or comes from another build.
 class ChargementComposant {
 public:
     ChargementComposant(const QString &chemin, std::function<void(FabriqueVue)> suite);
