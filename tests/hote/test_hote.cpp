@@ -265,6 +265,29 @@ TEST_F(HoteTest, ComposantAbsentOuInutilisableEstSignale)
     }
 }
 
+// The component loads on a worker thread: a host that goes meanwhile waits for it, and its answer,
+// arriving for a host that is no more, is dropped.
+TEST_F(HoteTest, UnHoteQuiPartPendantLeChargementDuComposantNeRecoitRien)
+{
+    const QString pasUneBibliotheque = dossier.filePath(QStringLiteral("faux/korvaweb"));
+    QDir().mkpath(dossier.filePath(QStringLiteral("faux")));
+    QFile faux(pasUneBibliotheque + QStringLiteral(".so"));
+    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
+    faux.write("pas une bibliotheque");
+    faux.close();
+    hote::OptionsHote o = options();
+    o.composant = pasUneBibliotheque;
+    o.fabrique = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        creer(o);
+        montrer();
+        demarrer();
+        hote.reset();
+        tourner();
+    }
+    EXPECT_TRUE(evenements.isEmpty());
+}
+
 // --- "executer"
 
 TEST_F(HoteTest, ExecuterRepondLaValeurEnTexte)
