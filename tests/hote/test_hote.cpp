@@ -127,6 +127,17 @@ public:
         evenements.clear();
     }
 
+    // A component file that is not a library: the worker's load of it fails.
+    QString fauxComposant()
+    {
+        const QString chemin = dossier.filePath(QStringLiteral("faux/korvaweb"));
+        QDir().mkpath(dossier.filePath(QStringLiteral("faux")));
+        QFile faux(chemin + QStringLiteral(".so"));
+        EXPECT_TRUE(faux.open(QIODevice::WriteOnly));
+        faux.write("pas une bibliotheque");
+        return chemin;
+    }
+
     bool vueAuRepos() const { return vue && vue->widget()->isHidden(); }
 
     QTemporaryDir dossier;
@@ -220,12 +231,7 @@ TEST_F(HoteTest, UneAdresseQuiNEstPasDuWebNeChargeRien)
 
 TEST_F(HoteTest, ComposantAbsentOuInutilisableEstSignale)
 {
-    const QString pasUneBibliotheque = dossier.filePath(QStringLiteral("faux/korvaweb"));
-    QDir().mkpath(dossier.filePath(QStringLiteral("faux")));
-    QFile faux(pasUneBibliotheque + QStringLiteral(".so"));
-    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
-    faux.write("pas une bibliotheque");
-    faux.close();
+    const QString pasUneBibliotheque = fauxComposant();
 
     struct Cas {
         const char *nom;
@@ -269,14 +275,8 @@ TEST_F(HoteTest, ComposantAbsentOuInutilisableEstSignale)
 // arriving for a host that is no more, is dropped.
 TEST_F(HoteTest, UnHoteQuiPartPendantLeChargementDuComposantNeRecoitRien)
 {
-    const QString pasUneBibliotheque = dossier.filePath(QStringLiteral("faux/korvaweb"));
-    QDir().mkpath(dossier.filePath(QStringLiteral("faux")));
-    QFile faux(pasUneBibliotheque + QStringLiteral(".so"));
-    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
-    faux.write("pas une bibliotheque");
-    faux.close();
     hote::OptionsHote o = options();
-    o.composant = pasUneBibliotheque;
+    o.composant = fauxComposant();
     o.fabrique = nullptr;
     for (int i = 0; i < 20; ++i) {
         creer(o);
