@@ -51,6 +51,18 @@ const QString horsLigne = QStringLiteral("horsLigne");
 // A stopped load may be followed at once by the navigation that replaces it; the outcome owed to
 // the program is that of the last one.
 constexpr qint64 delaiRemplacementUs = 1'000'000;
+// A renderer that dies on every load (a page that exhausts its memory) is retried ever more slowly,
+// and after this many deaths in a row only when the user asks.
+constexpr int rendusMortsMaximum = 5;
+// A page that has lived this long after its load no longer counts as dying again and again.
+constexpr qint64 delaiStabiliteUs = 30'000'000;
+
+// The wait before the retry that follows `morts` deaths in a row: doubled at each, then capped.
+qint64 delaiApresRenduMort(qint64 premierUs, int morts)
+{
+    return morts <= 0 ? 0 : premierUs << std::min(morts - 1, 3);
+}
+
 const QString cleGeometrie = QStringLiteral("fenetre");
 const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
@@ -169,6 +181,9 @@ struct Hote::Prive final : SuiviVue {
     // page gets out of.
     bool pageSuspecte = false;
     bool renduMort = false;
+    int rendusMortsDeSuite = 0;
+    std::unique_ptr<plateforme::Minuterie> relanceDifferee;
+    std::unique_ptr<plateforme::Minuterie> stabilite;
     std::unique_ptr<plateforme::Minuterie> surveillance;
     // The page's dialogs waiting for the user, the last one on top.
     struct DialogueOuvert {
@@ -196,6 +211,9 @@ struct Hote::Prive final : SuiviVue {
             noterMesure("composant-absent");
         QVariantMap argument;
         argument.insert(QStringLiteral("evenement"), evenement);
+        // The program stops its automatic retries: only the user's own brings the page back.
+        if (evenement == horsLigne && rendusMortsDeSuite >= rendusMortsMaximum)
+            argument.insert(QStringLiteral("relance"), QStringLiteral("manuelle"));
         [](QCoro::Task<QVariant> appel) -> QCoro::Task<void> {
             try {
                 co_await appel;
@@ -349,6 +367,9 @@ struct Hote::Prive final : SuiviVue {
         chargementEnCours = false;
         issueDue = false;
         surveillance.reset();
+        relanceDifferee.reset();
+        if (evenement == pret && rendusMortsDeSuite > 0)
+            stabilite = horloge.unique(delaiStabiliteUs, [this] { rendusMortsDeSuite = 0; });
         if (!evenement.isEmpty())
             signaler(evenement);
         presence.chargement(false);
@@ -406,6 +427,8 @@ struct Hote::Prive final : SuiviVue {
             return;
         appels.toutAnnuler();
         renduMort = true;
+        stabilite.reset();
+        ++rendusMortsDeSuite;
         // A failed load for the program: its offline notice and automatic retry recover.
         terminerChargement(horsLigne);
     }
@@ -670,6 +693,34 @@ struct Hote::Prive final : SuiviVue {
             raccourci->setEnabled(actifs);
     }
 
+    void recharger()
+    {
+        if (!vue)
+            return;
+        commencerChargementDu();
+        // After a renderer's death the retry waits a little longer each time; once the program
+        // only retries at the user's word (after many deaths), the user's retry is not kept waiting.
+        const qint64 delai = rendusMortsDeSuite >= rendusMortsMaximum
+            ? 0
+            : delaiApresRenduMort(options.delaiApresRenduMortUs, rendusMortsDeSuite);
+        if (delai == 0) {
+            rechargerMaintenant();
+            return;
+        }
+        relanceDifferee = horloge.unique(delai, [this] {
+            surveillerChargement(); // the load's bound counts from its real start
+            rechargerMaintenant();
+        });
+    }
+
+    void rechargerMaintenant()
+    {
+        if (std::exchange(pageSuspecte, false))
+            vue->relancer();
+        else
+            vue->recharger();
+    }
+
     void pageBloquee()
     {
         // No answer for that long: the page's thread is stuck (a request that never returns).
@@ -771,13 +822,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         co_return co_await reponse;
     });
     canal.definirGestionnaireHote(QStringLiteral("recharger"), [p](QVariant) -> QCoro::Task<QVariant> {
-        if (p->vue) {
-            p->commencerChargementDu();
-            if (std::exchange(p->pageSuspecte, false))
-                p->vue->relancer();
-            else
-                p->vue->recharger();
-        }
+        p->recharger();
         co_return QVariant();
     });
     canal.definirGestionnaireHote(QStringLiteral("ouvrirDehors"), [](QVariant argument) -> QCoro::Task<QVariant> {
@@ -810,6 +855,8 @@ Hote::~Hote()
     d->secoursPremiereImage.reset();
     d->finRetenue.reset();
     d->surveillance.reset();
+    d->relanceDifferee.reset();
+    d->stabilite.reset();
     d->appels.toutAnnuler();
     // Pages go before their profile (the component's job), and the view before its window.
     d->vue.reset();

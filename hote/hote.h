@@ -31,6 +31,9 @@ struct OptionsHote {
     qint64 delaiScriptUs = 30'000'000;
     // A load that reports nothing by then is stopped and counts as a network failure.
     qint64 delaiChargementUs = 30'000'000;
+    // The retry after a renderer's death waits this long, twice as long after each further death
+    // in a row (up to eight times as long).
+    qint64 delaiApresRenduMortUs = 2'000'000;
 
     // Where the page's downloads are saved (made when missing).
     QString dossierTelechargements;

@@ -142,7 +142,7 @@ void AccueilState::relancer()
     if (!monte())
         return;
     // recharger() clears the failure, so later ticks wait for the host to report another one.
-    if (site->enEchec && site->reseauAbsent && !site->rechargement)
+    if (site->enEchec && site->reseauAbsent && !site->rechargement && !site->relanceManuelle)
         site->recharger();
 }
 

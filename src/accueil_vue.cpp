@@ -200,6 +200,7 @@ QWidget *Accueil::creerEcran(Ecran e)
         return new Ouverture(palette, true, true, texteOuvertureBoutique, this);
     case Ecran::horsLigne:
         return new EcranHorsLigne(s->site->rechargement, s->site->enEchec && !s->site->reseauAbsent,
+                                  s->site->relanceManuelle,
                                   [s] { s->site->recharger(); }, palette, this);
     case Ecran::composantAbsent:
         return new EcranComposantAbsent([s] { s->site->ouvrirDehors(adresseInstallationComposant()); }, palette, this);
@@ -220,6 +221,7 @@ void Accueil::actualiserEcran(Ecran e)
         attente->reconstruire(palette, true, texteOuvertureBoutique);
     else if (auto *horsLigne = qobject_cast<EcranHorsLigne *>(ecran.data()))
         horsLigne->reconstruire(s->site->rechargement, s->site->enEchec && !s->site->reseauAbsent,
+                                s->site->relanceManuelle,
                                 [s] { s->site->recharger(); }, palette);
     else if (auto *absent = qobject_cast<EcranComposantAbsent *>(ecran.data()))
         absent->reconstruire([s] { s->site->ouvrirDehors(adresseInstallationComposant()); }, palette);

@@ -258,7 +258,8 @@ QWidget *remplir(QWidget *ecran, Cadre *cadre)
 }
 } // namespace
 
-Cadre::Entrees EcranHorsLigne::entrees(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer)
+Cadre::Entrees EcranHorsLigne::entrees(bool rechargementEnCours, bool pageLente, bool relanceManuelle,
+                                       std::function<void()> reessayer)
 {
     Cadre::Entrees e;
     e.icone = icone::wifiBarre;
@@ -274,23 +275,25 @@ Cadre::Entrees EcranHorsLigne::entrees(bool rechargementEnCours, bool pageLente,
         e.note = QStringLiteral("Nouvel essai…");
     else if (pageLente)
         e.note = QStringLiteral("La page continue de se charger…");
+    else if (relanceManuelle)
+        e.note = QStringLiteral("La page s’est arrêtée plusieurs fois de suite : réessayez quand vous voulez");
     else
         e.note = QStringLiteral("Nouvel essai automatique toutes les quelques secondes");
     return e;
 }
 
-EcranHorsLigne::EcranHorsLigne(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer,
-                               const Palette &palette, QWidget *parent)
+EcranHorsLigne::EcranHorsLigne(bool rechargementEnCours, bool pageLente, bool relanceManuelle,
+                               std::function<void()> reessayer, const Palette &palette, QWidget *parent)
     : QWidget(parent),
-      contenu(new Cadre(palette, entrees(rechargementEnCours, pageLente, std::move(reessayer)), this))
+      contenu(new Cadre(palette, entrees(rechargementEnCours, pageLente, relanceManuelle, std::move(reessayer)), this))
 {
     remplir(this, contenu);
 }
 
-void EcranHorsLigne::reconstruire(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer,
-                                  const Palette &palette)
+void EcranHorsLigne::reconstruire(bool rechargementEnCours, bool pageLente, bool relanceManuelle,
+                                  std::function<void()> reessayer, const Palette &palette)
 {
-    contenu->reconstruire(palette, entrees(rechargementEnCours, pageLente, std::move(reessayer)));
+    contenu->reconstruire(palette, entrees(rechargementEnCours, pageLente, relanceManuelle, std::move(reessayer)));
 }
 
 Cadre::Entrees EcranComposantAbsent::entrees(std::function<void()> installer)

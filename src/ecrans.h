@@ -70,12 +70,15 @@ private:
 class EcranHorsLigne : public QWidget {
     Q_OBJECT
 public:
-    EcranHorsLigne(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer, const Palette &palette,
-                   QWidget *parent = nullptr);
-    void reconstruire(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer, const Palette &palette);
+    // `relanceManuelle`: no automatic retry is under way, only the user's own brings the page back.
+    EcranHorsLigne(bool rechargementEnCours, bool pageLente, bool relanceManuelle, std::function<void()> reessayer,
+                   const Palette &palette, QWidget *parent = nullptr);
+    void reconstruire(bool rechargementEnCours, bool pageLente, bool relanceManuelle, std::function<void()> reessayer,
+                      const Palette &palette);
 
     Cadre *cadre() const { return contenu; }
-    static Cadre::Entrees entrees(bool rechargementEnCours, bool pageLente, std::function<void()> reessayer);
+    static Cadre::Entrees entrees(bool rechargementEnCours, bool pageLente, bool relanceManuelle,
+                                  std::function<void()> reessayer);
 
 private:
     Cadre *contenu;

@@ -287,7 +287,10 @@ QString Site::scriptCompte(const QString &chemin, const QVariantMap &formulaire)
     // nothing the user types can leave that literal.
     const QString corps = QString::fromUtf8(
         QJsonDocument(QJsonObject::fromVariantMap(formulaire)).toJson(QJsonDocument::Compact));
-    return QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",)JS") + litteral(chemin)
+    // The request goes to the document's own origin, never where its base or history would send
+    // a relative path: a page script may move those just before the user submits.
+    return QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",location.origin+)JS")
+        + litteral(chemin)
         + QStringLiteral(R"JS(,false);x.setRequestHeader("Content-Type","application/json");x.send()JS")
         + litteral(corps)
         + QStringLiteral(
@@ -339,6 +342,7 @@ QCoro::Task<void> Site::recharger()
 {
     enEchec = false;
     reseauAbsent = false;
+    relanceManuelle = false;
     rechargement = true;
     const auto temoin = vie.temoin();
     signaler();

@@ -49,6 +49,8 @@ public:
     bool enEchec = false;
     bool reseauAbsent = false;
     bool rechargement = false;
+    // The page's renderer died load after load: only the user's own retry brings it back.
+    bool relanceManuelle = false;
     bool composantManquant = false;
     PhaseSite phase = PhaseSite::inconnue;
     std::optional<bool> themeClair;

@@ -46,10 +46,12 @@ QCoro::Task<QVariant> SiteWindows::recu(QString methode, QVariant argument)
     if (evenement == QStringLiteral("pret")) {
         pagePrete = true;
         enEchec = false;
+        relanceManuelle = false;
         rechargement = false;
         relire();
     } else if (evenement == QStringLiteral("horsLigne")) {
         chargementEchoue();
+        relanceManuelle = carte.value(QStringLiteral("relance")) == QStringLiteral("manuelle");
     } else if (evenement == QStringLiteral("composantAbsent")) {
         composantManquant = true;
     }

@@ -3,6 +3,7 @@
 
 #include "hote/langues.h"
 #include "hote/vue_web.h"
+#include "hote/web/garde.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
 #include "hote/web/permissions.h"
@@ -193,6 +194,8 @@ public:
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
+        garde.poserService(depart);
+        profil->setUrlRequestInterceptor(&garde);
         // Windows open only from the user's clicks; the engine blocks the page's own.
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
@@ -217,6 +220,8 @@ public:
             retenirSiDialogue(page, false);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
         QObject::disconnect(profil.get(), nullptr, nullptr, nullptr);
+        // A page still inside its dialog may keep the profile past this view and its guard.
+        profil->setUrlRequestInterceptor(nullptr);
         for (const auto &demande : telechargements)
             if (demande)
                 QObject::disconnect(demande, nullptr, nullptr, nullptr);
@@ -234,6 +239,7 @@ public:
     void charger(const QUrl &adresse) override
     {
         depart = adresse;
+        garde.poserService(adresse);
         page->origine = adresse;
         page->navigationHote = true;
         page->load(adresse);
@@ -257,14 +263,17 @@ public:
     void executer(quint64 numero, const QString &script) override
     {
         hote::SuiviVue *s = &suivi;
+        garde.scriptCommence();
         // The program's scripts run in a world of their own: they share the page's document,
         // storage, origin and cookies, but the page's scripts never see them (nor the access
         // code an account request carries) and cannot change the builtins they call. A page
         // let go inside its dialog answers its scripts when it goes, maybe after the host.
         page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                            [s, numero, temoin = vie.temoin()](const QVariant &valeur) {
-                                if (plateforme::vivant(temoin))
-                                    s->resultatScript(numero, valeur);
+                            [this, s, numero, temoin = vie.temoin()](const QVariant &valeur) {
+                                if (!plateforme::vivant(temoin))
+                                    return;
+                                garde.scriptTermine();
+                                s->resultatScript(numero, valeur);
                             });
     }
 
@@ -387,6 +396,7 @@ private:
         hote::SuiviVue *s = &suivi;
         QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                garde.nouveauDocument();
                 s->chargementCommence(info.url());
                 return;
             }
@@ -417,6 +427,7 @@ private:
 
     hote::SuiviVue &suivi;
     QUrl depart;
+    web::GardeRequetes garde;
     portee::GuetteurGestes guetteur{suivi};
     portee::Surgissantes surgissantes{suivi, guetteur,
                                       [this](QObject *parent) -> QWebEnginePage * {

@@ -122,6 +122,17 @@ struct Banc : ::testing::Test {
         hote.signaler(evenement);
         vivre(0);
     }
+    // The host's word that the page's renderer died load after load: no more automatic retries.
+    void rendusMorts()
+    {
+        [](QCoro::Task<QVariant> appel) -> QCoro::Task<void> {
+            try {
+                co_await appel;
+            } catch (...) {
+            }
+        }(hote.appelerProgramme("etat", QVariantMap{{"evenement", "horsLigne"}, {"relance", "manuelle"}}));
+        vivre(0);
+    }
     // Notes the requests the screens' actions sent to the host since the last look, then what
     // the home shows now, with the inputs it handed to it.
     void voir()
@@ -303,6 +314,8 @@ TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
         QStringLiteral("horsLigne Réessayer \"Nouvel essai automatique toutes les quelques secondes\"");
     const QString pageLente = QStringLiteral("horsLigne Réessayer \"La page continue de se charger…\"");
     const QString nouvelEssai = QStringLiteral("horsLigne roue \"Nouvel essai…\"");
+    const QString relanceManuelle =
+        QStringLiteral("horsLigne Réessayer \"La page s’est arrêtée plusieurs fois de suite : réessayez quand vous voulez\"");
     const QString installer = QStringLiteral("hote ouvrirDehors ") + adresseInstallationComposant();
     struct Cas {
         const char *nom;
@@ -349,6 +362,21 @@ TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
          },
          {ouverture, horsLigne, "hote recharger", nouvelEssai, horsLigne, "hote recharger", nouvelEssai, pageLente,
           "hote recharger", nouvelEssai}},
+        {"un rendu qui meurt a chaque chargement, puis un autre echec",
+         [](Banc &b) {
+             b.aller(1000);
+             b.rendusMorts();
+             b.aller(3400);
+             b.voir();
+             b.aller(60000); // no automatic retry meanwhile
+             b.voir();
+             b.cliquerBouton();
+             b.voir();
+             b.etat("horsLigne"); // a plain failure brings the automatic retries back
+             b.aller(67000);
+             b.voir();
+         },
+         {relanceManuelle, relanceManuelle, "hote recharger", nouvelEssai, "hote recharger", nouvelEssai}},
         {"le composant manque",
          [](Banc &b) {
              b.aller(500);

@@ -76,9 +76,9 @@ TEST(Captures, Notices)
         std::function<QWidget *(const Palette &)> fabriquer;
     };
     const Notice notices[] = {
-        {"horsligne", [](const Palette &p) { return new EcranHorsLigne(false, false, [] {}, p); }},
-        {"horsligne-lente", [](const Palette &p) { return new EcranHorsLigne(false, true, [] {}, p); }},
-        {"horsligne-rechargement", [](const Palette &p) { return new EcranHorsLigne(true, false, [] {}, p); }},
+        {"horsligne", [](const Palette &p) { return new EcranHorsLigne(false, false, false, [] {}, p); }},
+        {"horsligne-lente", [](const Palette &p) { return new EcranHorsLigne(false, true, false, [] {}, p); }},
+        {"horsligne-rechargement", [](const Palette &p) { return new EcranHorsLigne(true, false, false, [] {}, p); }},
         {"composant-absent", [](const Palette &p) { return new EcranComposantAbsent([] {}, p); }},
     };
     for (const Palette *p : {&paletteClaire, &paletteSombre}) {

@@ -75,10 +75,10 @@ TEST(Notices, HorsLigneSelonSesEntrees)
     // Each row built afresh, and reached by a rebuild from every other row.
     for (const auto &c : cas) {
         for (const auto &depart : cas) {
-            EcranHorsLigne ecran(depart.rechargement, depart.lente, [] {}, paletteClaire);
+            EcranHorsLigne ecran(depart.rechargement, depart.lente, false, [] {}, paletteClaire);
             ecran.resize(1100, 760);
             ecran.show();
-            ecran.reconstruire(c.rechargement, c.lente, [] {}, paletteClaire);
+            ecran.reconstruire(c.rechargement, c.lente, false, [] {}, paletteClaire);
             SCOPED_TRACE(testing::Message() << "rechargement=" << c.rechargement << " lente=" << c.lente
                                             << " from rechargement=" << depart.rechargement << " lente=" << depart.lente);
             Vue v(ecran);
@@ -124,7 +124,7 @@ TEST(Notices, ComposantAbsentSansJamaisDeNote)
 TEST(Notices, LeBoutonLanceLActionALaSourisEtAuClavier)
 {
     int essais = 0, autres = 0;
-    EcranHorsLigne ecran(false, false, [&] { ++essais; }, paletteClaire);
+    EcranHorsLigne ecran(false, false, false, [&] { ++essais; }, paletteClaire);
     ecran.resize(1100, 760);
     ecran.show();
     ecran.activateWindow();
@@ -147,13 +147,13 @@ TEST(Notices, LeBoutonLanceLActionALaSourisEtAuClavier)
     EXPECT_EQ(essais, 3);
 
     // A rebuild hands over a new action; a press runs the latest one.
-    ecran.reconstruire(false, true, [&] { ++autres; }, paletteClaire);
+    ecran.reconstruire(false, true, false, [&] { ++autres; }, paletteClaire);
     QTest::mouseClick(v.bouton, Qt::LeftButton);
     EXPECT_EQ(essais, 3);
     EXPECT_EQ(autres, 1);
 
     // The retry sets the reload under way: the button gives way to the spinner.
-    ecran.reconstruire(false, false, [&] { ecran.reconstruire(true, false, [] {}, paletteClaire); }, paletteClaire);
+    ecran.reconstruire(false, false, false, [&] { ecran.reconstruire(true, false, false, [] {}, paletteClaire); }, paletteClaire);
     QTest::mouseClick(v.bouton, Qt::LeftButton);
     EXPECT_FALSE(v.visible(v.bouton));
     EXPECT_TRUE(v.roue->tourne());
@@ -166,10 +166,10 @@ TEST(Notices, LeBoutonLanceLActionALaSourisEtAuClavier)
 
 TEST(Notices, LesCouleursSuiventLaPalette)
 {
-    EcranHorsLigne ecran(true, false, [] {}, paletteClaire);
+    EcranHorsLigne ecran(true, false, false, [] {}, paletteClaire);
     ecran.resize(600, 500);
     for (const Palette *p : {&paletteClaire, &paletteSombre, &paletteClaire}) {
-        ecran.reconstruire(true, false, [] {}, *p);
+        ecran.reconstruire(true, false, false, [] {}, *p);
         Vue v(ecran);
         EXPECT_EQ(v.titre->couleur(), QColor::fromRgba(p->texte));
         EXPECT_EQ(v.explication->couleur(), QColor::fromRgba(p->texteSecondaire));
@@ -185,7 +185,7 @@ TEST(Notices, LesCouleursSuiventLaPalette)
 
 TEST(Notices, LecteurDEcran)
 {
-    EcranHorsLigne ecran(false, false, [] {}, paletteSombre);
+    EcranHorsLigne ecran(false, false, false, [] {}, paletteSombre);
     ecran.resize(1100, 760);
     ecran.show();
     Vue v(ecran);
@@ -204,7 +204,7 @@ TEST(Notices, LecteurDEcran)
 
 TEST(Notices, ColonneCentreeAuxEcartsExacts)
 {
-    EcranHorsLigne ecran(false, true, [] {}, paletteClaire);
+    EcranHorsLigne ecran(false, true, false, [] {}, paletteClaire);
     ecran.resize(1100, 760);
     ecran.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ecran));
@@ -246,7 +246,7 @@ TEST(Notices, ColonneCentreeAuxEcartsExacts)
 
 TEST(Notices, FenetreEtroiteOuBasse)
 {
-    EcranHorsLigne ecran(false, false, [] {}, paletteClaire);
+    EcranHorsLigne ecran(false, false, false, [] {}, paletteClaire);
     ecran.resize(360, 900);
     ecran.show();
     ecran.activateWindow();

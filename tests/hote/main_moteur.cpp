@@ -38,7 +38,8 @@ int main(int argc, char **argv)
 {
     const pid_t bus = busPrive();
     // A stand-in camera and microphone: the engine asks for them only when a device exists.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream");
+    // A small script heap: a page that exhausts it kills its renderer at once, not after gigabytes.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream --js-flags=--max-old-space-size=128");
     hote::Hote::preparerProcessus();
     // Under Xvfb (the test command runs the suite inside xvfb-run) the real X11 path is used;
     // without a display the pages still run offscreen.

@@ -48,8 +48,10 @@ public:
     {
         ASSERT_TRUE(dossier.isValid());
         canal.definirGestionnaireProgramme([this](QString methode, QVariant argument) -> QCoro::Task<QVariant> {
-            if (methode == QStringLiteral("etat"))
+            if (methode == QStringLiteral("etat")) {
                 evenements << argument.toMap().value(QStringLiteral("evenement")).toString();
+                etats << argument.toMap();
+            }
             co_return QVariant();
         });
     }
@@ -143,6 +145,7 @@ public:
     QTemporaryDir dossier;
     plateforme::HorlogeVirtuelle horloge;
     plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
+    QList<QVariantMap> etats; // the events in full
     QStringList evenements;
     essai::VueFactice *vue = nullptr;
     std::shared_ptr<bool> vueVivante = std::make_shared<bool>(false);
@@ -615,6 +618,64 @@ TEST_F(HoteTest, ApresUnRenduTueLeChargementSuivantRendLesScripts)
     vue->repondreTout(1);
     tourner();
     EXPECT_EQ(reponse.valeur(), QVariant(QStringLiteral("1")));
+}
+
+// A page whose renderer dies on every load (it exhausts its memory) is retried ever more slowly;
+// after five deaths in a row the program is told to wait for its user, whose retry is not kept
+// waiting. A page that then lives a while starts the count over.
+TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
+{
+    demarrerEtCharger();
+    const auto charges = [this] { return vue->rechargements + vue->relances; };
+    const auto chargerPuisVivre = [this](qint64 us) {
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        horloge.avancer(us);
+        tourner();
+    };
+    const qint64 attentes[] = {secondes(2), secondes(4), secondes(8), secondes(16)};
+    for (int mort = 1; mort <= 4; ++mort) {
+        SCOPED_TRACE(testing::Message() << "death " << mort);
+        vue->suivi.renduInterrompu();
+        tourner();
+        ASSERT_EQ(etats.last().value(QStringLiteral("evenement")), QVariant(QStringLiteral("horsLigne")));
+        EXPECT_FALSE(etats.last().contains(QStringLiteral("relance")));
+        const int avant = charges();
+        appeler(QStringLiteral("recharger"));
+        horloge.avancer(attentes[mort - 1] - 1);
+        tourner();
+        EXPECT_EQ(charges(), avant) << "reloaded too soon";
+        horloge.avancer(1);
+        tourner();
+        EXPECT_EQ(charges(), avant + 1);
+        chargerPuisVivre(secondes(5));
+        EXPECT_EQ(evenements.last(), QStringLiteral("pret"));
+    }
+    vue->suivi.renduInterrompu();
+    tourner();
+    EXPECT_EQ(etats.last().value(QStringLiteral("relance")), QVariant(QStringLiteral("manuelle")));
+    const int avant = charges();
+    appeler(QStringLiteral("recharger"));
+    EXPECT_EQ(charges(), avant + 1) << "the user's own retry waited";
+
+    chargerPuisVivre(secondes(30) - 1);
+    vue->suivi.renduInterrompu();
+    tourner();
+    EXPECT_EQ(etats.last().value(QStringLiteral("relance")), QVariant(QStringLiteral("manuelle")))
+        << "a page that died within its first half minute still counts";
+    appeler(QStringLiteral("recharger"));
+    chargerPuisVivre(secondes(30));
+    vue->suivi.renduInterrompu();
+    tourner();
+    EXPECT_FALSE(etats.last().contains(QStringLiteral("relance")));
+    const int apresVie = charges();
+    appeler(QStringLiteral("recharger"));
+    horloge.avancer(secondes(2) - 1);
+    tourner();
+    EXPECT_EQ(charges(), apresVie);
+    horloge.avancer(1);
+    tourner();
+    EXPECT_EQ(charges(), apresVie + 1);
 }
 
 TEST_F(HoteTest, UnePageBloqueeEstRemplacee)

@@ -14,7 +14,7 @@ using soutien::suivre;
 
 namespace {
 
-const QString debutCompte = QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",)JS");
+const QString debutCompte = QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",location.origin+)JS");
 const QString milieuCompte =
     QStringLiteral(R"JS(,false);x.setRequestHeader("Content-Type","application/json");x.send()JS");
 const QString finCompte = QStringLiteral(
@@ -100,7 +100,7 @@ TEST(Scripts, compteOctetPourOctet)
     EXPECT_EQ(
         Site::scriptCompte("/api/login", formulaire),
         QStringLiteral(
-            R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST","/api/login",false);x.setRequestHeader("Content-Type","application/json");x.send("{\"boutique\":\"Chez Awa\",\"code\":\"1234\"}");var j={};try{j=JSON.parse(x.responseText)||{};}catch(e){}return JSON.stringify({s:x.status,ok:j.ok===true,nom:j.nom||"",error:j.error||""});}catch(e){return JSON.stringify({s:0});}})())JS"));
+            R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",location.origin+"/api/login",false);x.setRequestHeader("Content-Type","application/json");x.send("{\"boutique\":\"Chez Awa\",\"code\":\"1234\"}");var j={};try{j=JSON.parse(x.responseText)||{};}catch(e){}return JSON.stringify({s:x.status,ok:j.ok===true,nom:j.nom||"",error:j.error||""});}catch(e){return JSON.stringify({s:0});}})())JS"));
     EXPECT_EQ(Site::scriptCompte("/api/signup", {}), debutCompte + R"("/api/signup")" + milieuCompte + R"("{}")" + finCompte);
 }
 
