@@ -408,7 +408,9 @@ struct Hote::Prive final : SuiviVue {
             terminerChargement(issue == IssueChargement::indisponible ? horsLigne : pret);
             break;
         case IssueChargement::arrete:
-            if (issueDue) {
+            if (relanceDifferee && relanceDifferee->active()) {
+                // The load the renderer's death cut short ends now; ours is still to come.
+            } else if (issueDue) {
                 // Nothing was loaded: unless another navigation takes over, a failure, so the
                 // program's offline notice and automatic retry take over.
                 surveillance = horloge.unique(delaiRemplacementUs, [this] { terminerChargement(horsLigne); });

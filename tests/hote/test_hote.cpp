@@ -641,10 +641,14 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
         ASSERT_EQ(etats.last().value(QStringLiteral("evenement")), QVariant(QStringLiteral("horsLigne")));
         EXPECT_FALSE(etats.last().contains(QStringLiteral("relance")));
         const int avant = charges();
+        const int evenementsAvant = evenements.size();
         appeler(QStringLiteral("recharger"));
+        // The engine then reports the end of the load the death cut short: ours is still owed.
+        vue->suivi.chargementTermine(hote::IssueChargement::arrete);
         horloge.avancer(attentes[mort - 1] - 1);
         tourner();
         EXPECT_EQ(charges(), avant) << "reloaded too soon";
+        EXPECT_EQ(evenements.size(), evenementsAvant);
         horloge.avancer(1);
         tourner();
         EXPECT_EQ(charges(), avant + 1);

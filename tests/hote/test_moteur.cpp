@@ -582,10 +582,11 @@ TEST_F(MoteurTest, LeCodeDAccesNeVaQuAuService)
         EXPECT_NE(r.methode, QByteArray("POST")) << r.chemin.toStdString();
     }
     // The page's own requests with a body still go where it sends them.
-    EXPECT_EQ(dansLaPage(QStringLiteral(
-                  "(function(){XMLHttpRequest.prototype.open=ouvrir;var x=new XMLHttpRequest();x.open('POST','%1recu',false);x.send('{}');return x.status;})()")
-                             .arg(QString::fromLatin1(etranger))),
-              QVariant(200));
+    dansLaPage(QStringLiteral("navigator.sendBeacon('%1recu', 'de la page')").arg(QString::fromLatin1(etranger)));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(ailleurs.requetes.begin(), ailleurs.requetes.end(),
+                           [](const auto &r) { return r.methode == "POST" && r.corps == "de la page"; });
+    }, 10000));
 }
 
 TEST_F(MoteurTest, LaReponseDeCompteSuitLeStatut)
