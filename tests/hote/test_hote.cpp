@@ -180,6 +180,37 @@ TEST_F(HoteTest, LaVueNaitApresLaPremiereImageDeLaFenetre)
 
 // The engine's start cannot be split: the window keeps its first picture meanwhile, and takes
 // its repaints up again once the view is made and its page asked for, or the engine failed.
+// The first frame is the window's first real exposure, and it is counted once: an expose that
+// shows nothing (a window not mapped yet, or unmapped) is not it, and a later one is not it again.
+TEST(PremiereImage, SeuleLaPremiereExpositionReelleCompte)
+{
+    hote::FenetreHote fenetre;
+    int images = 0;
+    fenetre.surPremiereImage = [&] { ++images; };
+    const auto tourner = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    fenetre.winId(); // its native window exists, not shown
+    QExposeEvent rien{QRegion()};
+    QCoreApplication::sendEvent(fenetre.windowHandle(), &rien);
+    tourner();
+    EXPECT_FALSE(fenetre.premiereImageFaite());
+    EXPECT_EQ(images, 0);
+
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    tourner();
+    EXPECT_TRUE(fenetre.premiereImageFaite());
+    EXPECT_EQ(images, 1);
+    fenetre.hide();
+    tourner();
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    tourner();
+    EXPECT_EQ(images, 1);
+}
+
 TEST_F(HoteTest, LaFenetreGardeSaPremiereImagePendantLeDemarrageDuMoteur)
 {
     for (const bool moteurPret : {true, false}) {

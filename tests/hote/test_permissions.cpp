@@ -125,6 +125,28 @@ TEST_F(PermissionsTest, LesOriginesRetenuesSontBornees)
 }
 
 // Our own dialog: over the window, window-modal, the origin named in plain text, Refuser by default.
+// An origin is kept up to its length bound, and not one character past it: the user is asked again.
+TEST_F(PermissionsTest, UneOrigineEstRetenueJusquASaLongueurMaximale)
+{
+    hote::Reglages reglages(fichier());
+    hote::Permissions permissions(reglages);
+    // "http://" and a host of labels short enough for any resolver.
+    const auto origine = [](qsizetype longueur) {
+        QString hote;
+        while (hote.size() < longueur - 7)
+            hote += hote.size() % 10 == 9 ? QLatin1Char('.') : QLatin1Char('a');
+        return QUrl(QStringLiteral("http://") + hote);
+    };
+    for (const qsizetype longueur : {hote::longueurOrigineMaximale, hote::longueurOrigineMaximale + 1}) {
+        SCOPED_TRACE(longueur);
+        const QUrl adresse = origine(longueur);
+        ASSERT_EQ(adresse.toString().size(), longueur);
+        permissions.retenir(adresse, Permission::camera, true);
+        EXPECT_EQ(permissions.decider(adresse, adresse, Permission::camera),
+                  longueur <= hote::longueurOrigineMaximale ? DecisionPermission::accordee : DecisionPermission::demander);
+    }
+}
+
 TEST(DialoguePermissionTest, LesBoutonsDonnentLaReponse)
 {
     const QString question = hote::questionPermission(QUrl(QStringLiteral("http://127.0.0.1:8123/gestion?x=1")),
