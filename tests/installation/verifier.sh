@@ -167,7 +167,9 @@ autres=$(grep -vE '^\./usr/(bin/korvalune|lib/korvalune/(korvalune|korvaweb\.so)
 
 if [[ $mode == --paquet ]]; then
   # Debian's own checks: no error nor warning from lintian, and the hardening flags in both
-  # binaries. Control-flow protection is not among Debian 12's flags.
+  # binaries. Control-flow protection is not among Debian 12's flags. Fortify shows only where a
+  # checked function gets a size known when compiling: the component calls just memmove, with
+  # sizes known at run time, so its fortify is seen in the program alone.
   if command -v lintian >/dev/null; then
     sortie=$(lintian --fail-on error,warning "$source" 2>&1) ||
       echec "lintian: $(grep -v '^running with root privileges' <<<"$sortie")"
@@ -175,7 +177,8 @@ if [[ $mode == --paquet ]]; then
     echec "lintian is not installed: run scripts/installer-dependances.sh"
   fi
   if command -v hardening-check >/dev/null; then
-    sortie=$(hardening-check --quiet --nocfprotection "$programme" "$composant" 2>&1) || echec "hardening-check: $sortie"
+    sortie=$(hardening-check --quiet --nocfprotection "$programme" 2>&1) || echec "hardening-check: $sortie"
+    sortie=$(hardening-check --quiet --nocfprotection --nofortify "$composant" 2>&1) || echec "hardening-check: $sortie"
   else
     echec "hardening-check is not installed: run scripts/installer-dependances.sh"
   fi
