@@ -144,14 +144,14 @@ else
   echec "no copyright file at share/doc/korvalune/copyright"
 fi
 if [[ -f $doc/changelog.gz ]]; then
-  entree_changelog=$(zcat "$doc/changelog.gz" | head -1)
+  entree_changelog=$(zcat "$doc/changelog.gz" | sed -n 1p)
   [[ $entree_changelog == "korvalune ($version) "* ]] || echec "changelog starts with '$entree_changelog', not version $version"
 else
   echec "no changelog at share/doc/korvalune/changelog.gz"
 fi
 for page in man/man1/korvalune.1.gz man/fr/man1/korvalune.1.gz; do
   if [[ -f $prefixe/share/$page ]]; then
-    zcat "$prefixe/share/$page" | grep -q '^\.TH KORVALUNE 1 ' || echec "$page is not the program's manual page"
+    zcat "$prefixe/share/$page" | grep -c '^\.TH KORVALUNE 1 ' >/dev/null || echec "$page is not the program's manual page"
   else
     echec "no manual page at share/$page"
   fi
