@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it: scripts/paquet.sh [build folder]
+# Builds the Debian package and checks it, lintian included: scripts/paquet.sh [build folder]
 # Install it with: sudo apt install ./build/korvalune_*.deb
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 dossier=${1:-$racine/build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/korvalune-ccache}
+# As scripts/construire.sh does: paths relative to the checkout, so the cache serves both.
+export CCACHE_BASEDIR=$racine CCACHE_NOHASHDIR=true
 "$racine/scripts/installer-dependances.sh"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the package holds: the program, its web engine component and the icons.
