@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+# Puts one fault at a time into the host's rules (an answer inverted, a bound moved by one),
+# rebuilds the host's unit tests and runs them: every fault must make some test fail.
+# Usage: scripts/fautes-hote.py [build folder] [name filter]. Leaves the sources as it found them.
+import subprocess, sys, os
+racine = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(racine, 'build')
+filtre = sys.argv[2] if len(sys.argv) > 2 else ''
+M = [
+ ('perm-origine', 'hote/permissions.cpp', 'if (!memeOrigine(service, origine))', 'if (memeOrigine(service, origine))'),
+ ('perm-notif', 'hote/permissions.cpp', 'if (permission == Permission::notifications)\n        return DecisionPermission::accordee;', 'if (permission == Permission::notifications)\n        return DecisionPermission::refusee;'),
+ ('perm-inconnue', 'hote/permissions.cpp', 'if (demandes.isEmpty())\n        return DecisionPermission::refusee;', 'if (demandes.isEmpty())\n        return DecisionPermission::accordee;'),
+ ('perm-refus-retenu', 'hote/permissions.cpp', 'if (reponse == QJsonValue(false))\n            return DecisionPermission::refusee;', 'if (reponse == QJsonValue(false))\n            return DecisionPermission::accordee;'),
+ ('perm-demander', 'hote/permissions.cpp', 'return toutesAccordees ? DecisionPermission::accordee : DecisionPermission::demander;', 'return toutesAccordees ? DecisionPermission::demander : DecisionPermission::accordee;'),
+ ('perm-longueur', 'hote/permissions.cpp', 'cle.size() > longueurOrigineMaximale', 'cle.size() >= longueurOrigineMaximale'),
+ ('perm-nombre', 'hote/permissions.cpp', 'toutes.size() >= originesRetenuesMaximum', 'toutes.size() > originesRetenuesMaximum'),
+ ('perm-defaut', 'hote/permissions.cpp', 'refuser->setDefault(true);', 'autoriser->setDefault(true);'),
+ ('perm-retenir-inverse', 'hote/permissions.cpp', 'retenues.insert(appareil, accordee);', 'retenues.insert(appareil, !accordee);'),
+ ('hote-perm-reponse', 'hote/hote.cpp', 'reponse(decision == DecisionPermission::accordee);', 'reponse(decision == DecisionPermission::refusee);'),
+ ('hote-perm-inverse', 'hote/hote.cpp', 'r(accordee && !fin);', 'r(!accordee && !fin);'),
+ ('raccourcis-carte', 'hote/hote.cpp', 'presence.siteAffiche() && vue != nullptr && dialogues.empty();', 'presence.siteAffiche() && vue != nullptr;'),
+ ('raccourcis-ecrans', 'hote/hote.cpp', 'presence.siteAffiche() && vue != nullptr && dialogues.empty();', 'vue != nullptr && dialogues.empty();'),
+ ('premiere-image-une-fois', 'hote/fenetre.cpp', 'if (!premiereImage && evenement->type() == QEvent::Expose', 'if (evenement->type() == QEvent::Expose'),
+ ('premiere-image-exposee', 'hote/fenetre.cpp', 'objet == windowHandle() && windowHandle()->isExposed()) {', 'objet == windowHandle()) {'),
+ ('premiere-image-secours', 'hote/hote.cpp', 'secoursPremiereImage = horloge.unique(3\'000\'000,', 'secoursPremiereImage = horloge.unique(3\'000\'001,'),
+ ('premiere-image-attendue', 'hote/hote.cpp', 'if (fenetre->premiereImageFaite()) {', 'if (true) {'),
+ ('telechargements-lignes', 'hote/telechargements.cpp', 'int(lignes.size()) >= lignesMaximum', 'int(lignes.size()) > lignesMaximum'),
+ ('telechargements-simultanes', 'hote/telechargements.cpp', 'if (enCours >= telechargementsSimultanesMaximum) {', 'if (enCours > telechargementsSimultanesMaximum) {'),
+ ('telechargements-numero', 'hote/telechargements.cpp', 'for (int n = 1; n <= numerotationMaximum; ++n) {', 'for (int n = 1; n < numerotationMaximum; ++n) {'),
+ ('requete-compte-ailleurs', 'hote/requetes.h', 'return !cheminDeCompte(adresse) && !compteEnRoute;', 'return !compteEnRoute;'),
+ ('requete-en-route', 'hote/requetes.h', 'return !cheminDeCompte(adresse) && !compteEnRoute;', 'return !cheminDeCompte(adresse);'),
+ ('requete-sans-corps', 'hote/requetes.h', 'return methode == "GET" || methode == "HEAD" || methode == "OPTIONS";', 'return methode == "GET" || methode == "HEAD" || methode == "OPTIONS" || methode == "POST";'),
+ ('rendu-maximum', 'hote/hote.cpp', 'rendusMortsDeSuite >= rendusMortsMaximum)\n            argument', 'rendusMortsDeSuite > rendusMortsMaximum)\n            argument'),
+ ('rendu-delai', 'hote/hote.cpp', 'premierUs << std::min(morts - 1, 3)', 'premierUs << std::min(morts - 1, 2)'),
+ ('rendu-stabilite', 'hote/hote.cpp', "constexpr qint64 delaiStabiliteUs = 30'000'000;", "constexpr qint64 delaiStabiliteUs = 29'000'000;"),
+]
+cibles = ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes']
+env = dict(os.environ, QT_QPA_PLATFORM='offscreen', DISPLAY='')
+# This one races a worker thread on a busy machine and says nothing of a rule.
+sansCourse = '--gtest_filter=-*ChargementDuComposant*'
+survivants = []
+for nom, fichier, avant, apres in M:
+    if filtre and filtre not in nom:
+        continue
+    chemin = os.path.join(racine, fichier)
+    texte = open(chemin).read()
+    if avant not in texte:
+        print(f'{nom}: NOT FOUND'); survivants.append(nom + ' (not found)'); continue
+    open(chemin, 'w').write(texte.replace(avant, apres, 1))
+    try:
+        b = subprocess.run(['ninja', '-C', build] + cibles, capture_output=True, text=True)
+        if b.returncode != 0:
+            print(f'{nom}: build failed'); print(b.stdout[-2000:]); survivants.append(nom + ' (build)'); continue
+        echecs = []
+        for c in cibles:
+            r = subprocess.run([os.path.join(build, 'tests', 'hote', c), sansCourse], capture_output=True, text=True, env=env, timeout=600)
+            if r.returncode != 0:
+                echecs += [l.strip() for l in r.stdout.splitlines() if l.startswith('[  FAILED  ]') and '.' in l]
+        print(f'{nom}: {"caught by " + ", ".join(sorted(set(echecs))[:3]) if echecs else "SURVIVED"}', flush=True)
+        if not echecs:
+            survivants.append(nom)
+    finally:
+        open(chemin, 'w').write(texte)
+subprocess.run(['ninja', '-C', build] + cibles, capture_output=True)
+print('survivors:', survivants)
