@@ -51,6 +51,8 @@ const QString horsLigne = QStringLiteral("horsLigne");
 // A stopped load may be followed at once by the navigation that replaces it; the outcome owed to
 // the program is that of the last one.
 constexpr qint64 delaiRemplacementUs = 1'000'000;
+// A download under way looks at its disk's free space again after this many more bytes.
+constexpr qint64 pasControleDisque = qint64(4) << 20;
 const QString cleGeometrie = QStringLiteral("fenetre");
 const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
@@ -136,7 +138,7 @@ struct Hote::Prive final : SuiviVue {
     Permissions permissions{reglages};
     // Questions on screen, each with the page's requests waiting for its answer.
     std::map<std::pair<QString, int>, std::vector<std::function<void(bool)>>> questions;
-    NotificationsBureau notifications{[this] { ramenerFenetre(fenetre.get()); }};
+    NotificationsBureau notifications{[this] { ramenerFenetre(fenetre.get()); }, horloge, options.busNotifications};
 
     // "demarrer" waits for the window's first frame: the engine's start-up blocks the GUI thread.
     std::optional<ParametresVue> demande;
@@ -156,6 +158,12 @@ struct Hote::Prive final : SuiviVue {
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
     Gestes gestes{horloge};
     QPointer<PanneauTelechargements> panneau;
+    CadenceTelechargements cadence{horloge};
+    // The user's answer about downloads nobody clicked for, per origin, for this run only.
+    std::map<QString, bool> telechargementsAutomatiques;
+    bool questionTelechargements = false; // on screen
+    // Downloads under way, with how many bytes they had at their last look at the disk.
+    std::map<quint32, qint64> telechargementsSuivis;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
     std::unique_ptr<QPrinter> imprimante;
@@ -415,10 +423,11 @@ struct Hote::Prive final : SuiviVue {
         // A refused scheme uses up no gesture; the rest leaves only as the user's own act. Where a
         // load the program asked for is sent (a redirection elsewhere) is never opened: its
         // retries would open it again and again.
-        const Sortie sortie = sortieDe(adresse);
-        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(adresse))
+        const QUrl sortante = courrielEpure(adresse);
+        const Sortie sortie = sortieDe(sortante);
+        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(sortante))
             return;
-        QDesktopServices::openUrl(adresse);
+        QDesktopServices::openUrl(sortante);
     }
 
     void gesteUtilisateur() override
@@ -534,22 +543,99 @@ struct Hote::Prive final : SuiviVue {
         return *panneau;
     }
 
-    QString telechargementDemande(quint32 numero, const QString &nomPropose) override
+    EspaceDisque lireEspaceDisque()
+    {
+        return options.espaceDisque ? options.espaceDisque(options.dossierTelechargements)
+                                    : espaceDisque(options.dossierTelechargements);
+    }
+
+    AccordTelechargement telechargementDemande(quint32 numero, const QString &nomPropose, qint64 taille) override
     {
         // A page out of sight saves nothing unless the user just asked for it.
         if (fin || !(presence.siteAffiche() || gestes.gesteRecent()))
-            return QString();
-        return panneauTelechargements().commencer(numero, nomPropose);
+            return {};
+        // Unasked, the shown page saves files only once the user agreed, asked at its first try;
+        // while the question is up or after a no, its tries go without a word.
+        const QString origine = texteOrigine(adresseService);
+        bool demander = false;
+        if (!gestes.gesteRecent()) {
+            const auto accord = telechargementsAutomatiques.find(origine);
+            if (accord != telechargementsAutomatiques.end() ? !accord->second : questionTelechargements)
+                return {};
+            demander = accord == telechargementsAutomatiques.end();
+        }
+        PanneauTelechargements &liste = panneauTelechargements();
+        if (!cadence.libre()) {
+            static_assert(CadenceTelechargements::maximum == 20, "the refusal says twenty");
+            liste.refuser(numero, nomPropose, QStringLiteral("vingt téléchargements ont déjà commencé dans la minute"));
+            return {};
+        }
+        if (!placeSuffisante(lireEspaceDisque(), taille)) {
+            liste.refuser(numero, nomPropose, QStringLiteral("il ne resterait pas assez de place sur le disque"));
+            return {};
+        }
+        const QString chemin = liste.commencer(numero, nomPropose, demander);
+        if (chemin.isEmpty())
+            return {};
+        cadence.noter();
+        telechargementsSuivis[numero] = 0;
+        if (demander)
+            demanderTelechargements(numero, origine);
+        return {chemin, demander};
+    }
+
+    void demanderTelechargements(quint32 retenu, const QString &origine)
+    {
+        questionTelechargements = true;
+        tracer(QStringLiteral("question telechargements"));
+        auto suite = [this, temoin = vie.temoin(), retenu, origine](bool accorde) {
+            if (!plateforme::vivant(temoin) || fin)
+                return;
+            questionTelechargements = false;
+            telechargementsAutomatiques[origine] = accorde;
+            if (!panneau || !panneau->enCours(retenu))
+                return;
+            if (accorde)
+                panneau->reprendre(retenu);
+            else
+                arreterTelechargement(retenu, QStringLiteral("vous avez refusé les téléchargements automatiques"));
+            if (accorde && vue)
+                vue->poursuivreTelechargement(retenu, true);
+        };
+        const QString question = hote::questionTelechargements(adresseService);
+        if (options.dialoguePermission)
+            options.dialoguePermission(question, fenetre.get(), suite);
+        else
+            dialoguePermission(question, fenetre.get(), suite, &paletteCourante());
+    }
+
+    void arreterTelechargement(quint32 numero, const QString &raison)
+    {
+        telechargementsSuivis.erase(numero);
+        if (panneau)
+            panneau->arreter(numero, raison);
+        if (vue)
+            vue->poursuivreTelechargement(numero, false);
     }
 
     void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override
     {
-        if (!fin && panneau)
-            panneau->avancer(numero, recus, total);
+        if (fin || !panneau)
+            return;
+        panneau->avancer(numero, recus, total);
+        // The disk is looked at again every few megabytes: whatever fills it meanwhile, this
+        // download stops before it leaves less than the reserve.
+        const auto suivi = telechargementsSuivis.find(numero);
+        if (suivi == telechargementsSuivis.end() || recus - suivi->second < pasControleDisque)
+            return;
+        suivi->second = recus;
+        if (!placeSuffisante(lireEspaceDisque(), total > recus ? total - recus : 0))
+            arreterTelechargement(numero, QStringLiteral("il ne resterait pas assez de place sur le disque"));
     }
 
     void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) override
     {
+        telechargementsSuivis.erase(numero);
         if (!fin && panneau)
             panneau->terminer(numero, reussi, chemin);
     }
@@ -590,10 +676,11 @@ struct Hote::Prive final : SuiviVue {
             dialoguePermission(question, fenetre.get(), suite);
     }
 
-    void notificationDemandee(const QString &titre, const QString &message, std::function<void()> clic) override
+    void notificationDemandee(const QString &titre, const QString &message, const QString &etiquette,
+                              std::function<void()> clic) override
     {
         if (!fin)
-            notifications.montrer(titre, message, std::move(clic));
+            notifications.montrer(titre, message, etiquette, std::move(clic));
     }
 
     void imprimer()

@@ -13,16 +13,15 @@ namespace portee {
 
 bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi)
 {
-    if (!hote::chargeableDansUnCadre(adresse)) {
-        // Accepted, the engine itself would hand it to the desktop, from any frame, unasked.
+    switch (hote::navigationDe(adresse, cadrePrincipal, origine)) {
+    case hote::Navigation::acceptee:
+        return true;
+    case hote::Navigation::dehors:
         suivi.versDehors(adresse);
         return false;
+    case hote::Navigation::refusee:
+        break;
     }
-    // Frames embed whatever the service chose to embed.
-    if (!cadrePrincipal || hote::memeOrigine(hote::origineDe(adresse), origine))
-        return true;
-    // A foreign page in the main frame could bring up the program's account screen over itself.
-    suivi.versDehors(adresse);
     return false;
 }
 

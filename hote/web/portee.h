@@ -17,7 +17,8 @@ class QWebEngineView;
 namespace portee {
 
 // A frame loads the web and what pages make themselves; the main frame stays on the service's
-// origin. Everything else is handed to the host, which opens it only for the user.
+// origin and is never blanked. Other origins and schemes are handed to the host, which opens them
+// only for the user (hote::navigationDe).
 bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi);
 
 // Only the service's own pages save files, from its own origin.

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -295,6 +296,19 @@ public:
             attente->finir(reponse);
     }
 
+    void poursuivreTelechargement(quint32 numero, bool poursuivre) override
+    {
+        for (const QPointer<QWebEngineDownloadRequest> &demande : telechargements) {
+            if (!demande || demande->id() != numero || demande->isFinished())
+                continue;
+            retenus.erase(numero);
+            if (!poursuivre)
+                demande->cancel();
+            else if (demande->isPaused())
+                demande->resume();
+        }
+    }
+
     // --- For the pages' dialogs.
 
     void dialogueOuvert(const std::shared_ptr<Attente> &attente, const hote::DemandeDialogue &demande, QWidget *fenetre)
@@ -351,20 +365,26 @@ private:
             demande->cancel();
             return;
         }
-        const QString chemin = suivi.telechargementDemande(numero, demande->suggestedFileName());
-        if (chemin.isEmpty()) {
+        const hote::AccordTelechargement accord =
+            suivi.telechargementDemande(numero, demande->suggestedFileName(), demande->totalBytes());
+        if (accord.chemin.isEmpty()) {
             demande->cancel();
             return;
         }
-        const QFileInfo cible(chemin);
+        const QFileInfo cible(accord.chemin);
         demande->setDownloadDirectory(cible.absolutePath());
         demande->setDownloadFileName(cible.fileName());
         hote::SuiviVue *s = &suivi;
-        QObject::connect(demande, &QWebEngineDownloadRequest::receivedBytesChanged, demande,
-                         [s, demande, numero] { s->telechargementAvance(numero, demande->receivedBytes(), demande->totalBytes()); });
-        QObject::connect(demande, &QWebEngineDownloadRequest::isFinishedChanged, demande, [s, demande, numero] {
+        QObject::connect(demande, &QWebEngineDownloadRequest::receivedBytesChanged, demande, [this, s, demande, numero] {
+            // The engine may not pause a download it has only just been told to save.
+            if (retenus.count(numero) && !demande->isPaused())
+                demande->pause();
+            s->telechargementAvance(numero, demande->receivedBytes(), demande->totalBytes());
+        });
+        QObject::connect(demande, &QWebEngineDownloadRequest::isFinishedChanged, demande, [this, s, demande, numero] {
             if (!demande->isFinished())
                 return;
+            retenus.erase(numero);
             const bool reussi = demande->state() == QWebEngineDownloadRequest::DownloadCompleted;
             s->telechargementTermine(numero, reussi,
                                      QDir(demande->downloadDirectory()).absoluteFilePath(demande->downloadFileName()));
@@ -372,6 +392,11 @@ private:
         telechargements.erase(std::remove(telechargements.begin(), telechargements.end(), nullptr), telechargements.end());
         telechargements.push_back(demande);
         demande->accept();
+        if (accord.retenu) {
+            // Held until the user answers: the few bytes already in stay in its partial file.
+            retenus.insert(numero);
+            demande->pause();
+        }
     }
 
     void impressionFinie(bool reussi)
@@ -432,6 +457,7 @@ private:
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
+    std::set<quint32> retenus; // downloads held until the host says
     std::shared_ptr<QWebEngineProfile> profil;
     std::unique_ptr<web::Notifications> notifications;
     std::map<quint64, std::weak_ptr<Attente>> attentes;

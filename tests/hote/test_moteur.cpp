@@ -9,6 +9,7 @@
 #include "service-demo/service.h"
 #include "src/site.h"
 #include "tests/hote/capture_liens.h"
+#include "tests/hote/notifications_essai.h"
 #include "tests/hote/serveur_essai.h"
 #include "tests/support/processus.h"
 #include "tests/support/suivi.h"
@@ -41,6 +42,7 @@
 #include <unistd.h>
 
 using essai::ServeurEssai;
+using essai::ServiceNotifications;
 
 namespace {
 
@@ -87,48 +89,6 @@ protected:
 
 private:
     plateforme::Canal &canal;
-};
-
-// Stands in for the desktop's notification service, on the suite's own session bus.
-class ServiceNotifications : public QDBusVirtualObject {
-public:
-    struct Recue {
-        QString application, icone, titre, message;
-        QStringList actions;
-    };
-    QList<Recue> recues;
-
-    ServiceNotifications() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("essai-notifications"))) {}
-    ~ServiceNotifications() override
-    {
-        bus.unregisterObject(chemin);
-        bus.unregisterService(nom);
-        QDBusConnection::disconnectFromBus(QStringLiteral("essai-notifications"));
-    }
-    bool inscrire() { return bus.registerService(nom) && bus.registerVirtualObject(chemin, this); }
-    // The user clicks notification `numero`.
-    void cliquer(uint numero)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(chemin, nom, QStringLiteral("ActionInvoked"));
-        signal << numero << QStringLiteral("default");
-        bus.send(signal);
-    }
-
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connexion) override
-    {
-        if (message.member() != QLatin1String("Notify") || message.arguments().size() != 8)
-            return false;
-        const QVariantList a = message.arguments();
-        recues << Recue{a[0].toString(), a[2].toString(), a[3].toString(), a[4].toString(), a[5].toStringList()};
-        connexion.send(message.createReply(QVariant::fromValue(uint(recues.size()))));
-        return true;
-    }
-
-private:
-    const QString nom = QStringLiteral("org.freedesktop.Notifications");
-    const QString chemin = QStringLiteral("/org/freedesktop/Notifications");
-    QDBusConnection bus;
 };
 
 class MoteurTest : public ::testing::Test {
