@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -162,8 +164,21 @@ struct Hote::Prive final : SuiviVue {
     // The user's answer about downloads nobody clicked for, per origin, for this run only.
     std::map<QString, bool> telechargementsAutomatiques;
     bool questionTelechargements = false; // on screen
-    // Downloads under way, with how many bytes they had at their last look at the disk.
-    std::map<quint32, qint64> telechargementsSuivis;
+    // The download held for the user's answer, and its end if the engine reported it meanwhile
+    // (a small file is all in before the engine can hold it).
+    struct TelechargementRetenu {
+        quint32 numero = 0;
+        std::optional<bool> reussi;
+        QString chemin;
+    };
+    std::optional<TelechargementRetenu> retenu;
+    // Downloads under way: how many bytes they had at their last look at the disk (none yet: -1),
+    // and the size they were known to have then.
+    struct ControleDisque {
+        qint64 recus = -1;
+        qint64 total = -1;
+    };
+    std::map<quint32, ControleDisque> telechargementsSuivis;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
     std::unique_ptr<QPrinter> imprimante;
@@ -558,7 +573,7 @@ struct Hote::Prive final : SuiviVue {
         // while the question is up or after a no, its tries go without a word.
         const QString origine = texteOrigine(adresseService);
         bool demander = false;
-        if (!gestes.gesteRecent()) {
+        if (!gestes.admettreTelechargement()) {
             const auto accord = telechargementsAutomatiques.find(origine);
             if (accord != telechargementsAutomatiques.end() ? !accord->second : questionTelechargements)
                 return {};
@@ -578,29 +593,37 @@ struct Hote::Prive final : SuiviVue {
         if (chemin.isEmpty())
             return {};
         cadence.noter();
-        telechargementsSuivis[numero] = 0;
+        telechargementsSuivis[numero] = {taille >= 0 ? 0 : -1, taille};
         if (demander)
             demanderTelechargements(numero, origine);
         return {chemin, demander};
     }
 
-    void demanderTelechargements(quint32 retenu, const QString &origine)
+    void demanderTelechargements(quint32 numero, const QString &origine)
     {
         questionTelechargements = true;
+        retenu = TelechargementRetenu{numero, std::nullopt, QString()};
         tracer(QStringLiteral("question telechargements"));
-        auto suite = [this, temoin = vie.temoin(), retenu, origine](bool accorde) {
+        auto suite = [this, temoin = vie.temoin(), origine](bool accorde) {
             if (!plateforme::vivant(temoin) || fin)
                 return;
             questionTelechargements = false;
             telechargementsAutomatiques[origine] = accorde;
-            if (!panneau || !panneau->enCours(retenu))
+            const std::optional<TelechargementRetenu> r = std::exchange(retenu, std::nullopt);
+            if (!r || !panneau || !panneau->enCours(r->numero))
                 return;
-            if (accorde)
-                panneau->reprendre(retenu);
-            else
-                arreterTelechargement(retenu, QStringLiteral("vous avez refusé les téléchargements automatiques"));
-            if (accorde && vue)
-                vue->poursuivreTelechargement(retenu, true);
+            if (accorde) {
+                panneau->reprendre(r->numero);
+                if (r->reussi)
+                    telechargementTermine(r->numero, *r->reussi, r->chemin);
+                else if (vue)
+                    vue->poursuivreTelechargement(r->numero, true);
+                return;
+            }
+            // Already all in: what the page saved unasked goes.
+            if (r->reussi.value_or(false) && dansLeDossierTelechargements(r->chemin))
+                QFile::remove(r->chemin);
+            arreterTelechargement(r->numero, QStringLiteral("vous avez refusé les téléchargements automatiques"));
         };
         const QString question = hote::questionTelechargements(adresseService);
         if (options.dialoguePermission)
@@ -623,18 +646,34 @@ struct Hote::Prive final : SuiviVue {
         if (fin || !panneau)
             return;
         panneau->avancer(numero, recus, total);
-        // The disk is looked at again every few megabytes: whatever fills it meanwhile, this
-        // download stops before it leaves less than the reserve.
+        // The disk is looked at once the size is known (the engine often tells it only now), then
+        // every few megabytes: whatever fills it meanwhile, this download stops before it leaves
+        // less than the reserve.
         const auto suivi = telechargementsSuivis.find(numero);
-        if (suivi == telechargementsSuivis.end() || recus - suivi->second < pasControleDisque)
+        if (suivi == telechargementsSuivis.end())
             return;
-        suivi->second = recus;
+        const bool tailleApprise = total >= 0 && suivi->second.total != total;
+        if (!tailleApprise && suivi->second.recus >= 0 && recus - suivi->second.recus < pasControleDisque)
+            return;
+        suivi->second = {recus, total};
         if (!placeSuffisante(lireEspaceDisque(), total > recus ? total - recus : 0))
             arreterTelechargement(numero, QStringLiteral("il ne resterait pas assez de place sur le disque"));
     }
 
+    bool dansLeDossierTelechargements(const QString &chemin) const
+    {
+        const QFileInfo fichier(chemin);
+        return fichier.isFile() && !fichier.isSymLink()
+            && QDir(fichier.absolutePath()) == QDir(QFileInfo(options.dossierTelechargements).absoluteFilePath());
+    }
+
     void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) override
     {
+        if (retenu && retenu->numero == numero) {
+            retenu->reussi = reussi;
+            retenu->chemin = chemin;
+            return;
+        }
         telechargementsSuivis.erase(numero);
         if (!fin && panneau)
             panneau->terminer(numero, reussi, chemin);

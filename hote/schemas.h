@@ -82,6 +82,13 @@ inline QUrl origineDe(const QUrl &adresse)
     return adresse;
 }
 
+// A web address on the service's origin: one the main frame may always go back to.
+inline bool adresseDuService(const QUrl &adresse, const QUrl &service)
+{
+    return (adresse.scheme() == QLatin1String("http") || adresse.scheme() == QLatin1String("https"))
+        && memeOrigine(adresse, service);
+}
+
 enum class Navigation {
     acceptee, // the frame loads it
     dehors,   // not loaded: handed to the host, which opens it only for the user

@@ -2,6 +2,7 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/langues.h"
+#include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
@@ -198,6 +199,7 @@ public:
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
+        portee::garderLiensDeScript(profil.get());
         notifications = std::make_unique<web::Notifications>(profil.get(), suivi);
         vue = new QWebEngineView(parent);
         guetteur.guetter(vue);
@@ -235,6 +237,7 @@ public:
     void charger(const QUrl &adresse) override
     {
         depart = adresse;
+        adresseSure = QUrl();
         page->origine = adresse;
         page->navigationHote = true;
         page->load(adresse);
@@ -410,7 +413,20 @@ private:
         QPointer<PageKorva> ancienne = page;
         page = new PageKorva(profil.get(), depart, suivi, this, vue);
         hote::SuiviVue *s = &suivi;
+        QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl &adresse) {
+            if (hote::adresseDuService(adresse, depart))
+                adresseSure = adresse;
+        });
         QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
+            if (!hote::chargeableEnPagePrincipale(info.url())) {
+                // The engine loads about:blank (or another page-made document) in the main frame
+                // without asking: the host hears nothing of it, and the shop's page comes back.
+                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && page && adresseSure.isValid()) {
+                    page->navigationHote = true;
+                    page->load(adresseSure);
+                }
+                return;
+            }
             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                 s->chargementCommence(info.url());
                 return;
@@ -442,6 +458,7 @@ private:
 
     hote::SuiviVue &suivi;
     QUrl depart;
+    QUrl adresseSure; // the main frame's last address on the service's origin
     portee::GuetteurGestes guetteur{suivi};
     portee::Surgissantes surgissantes{suivi, guetteur,
                                       [this](QObject *parent) -> QWebEnginePage * {

@@ -926,6 +926,35 @@ TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
     }
 }
 
+// A click gives one download, which may come up to ten seconds after it; the next one is the
+// page's own.
+TEST(GestesTest, UnClicUnTelechargementDansLesDixSecondes)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::Gestes gestes(horloge);
+    struct Pas {
+        const char *quoi;
+        bool geste;
+        qint64 avanceUs;
+        bool admis;
+    };
+    const std::vector<Pas> pas = {
+        {"without a click", false, 0, false},
+        {"right after a click", true, 0, true},
+        {"a second one for the same click", false, 0, false},
+        {"ten seconds after a click", true, secondes(10), true},
+        {"ten seconds and a microsecond after", true, secondes(10) + 1, false},
+        {"a new click after that", true, plateforme::ms(3000), true},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.quoi);
+        if (p.geste)
+            gestes.geste();
+        horloge.avancer(p.avanceUs);
+        EXPECT_EQ(gestes.admettreTelechargement(), p.admis);
+    }
+}
+
 // Where each scheme goes: frames keep the web and what pages make themselves; mail, phone, text and
 // WhatsApp links go to the desktop; every other scheme stays refused.
 TEST(SchemasTest, ChaqueSchemaASaPlace)
@@ -2021,6 +2050,15 @@ TEST_F(PanneauTest, UnTelechargementSansClicDemandeLAccordUneFoisParSession)
         EXPECT_EQ(questions.size(), 1);
         EXPECT_EQ(panneau()->nombre(), 1);
         EXPECT_TRUE(vue->poursuivis.empty() && vue->annules.empty());
+        if (!accorde) {
+            // A small file is all in before the engine holds it: it waits with the rest.
+            QFile fichier(premier.chemin);
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+            fichier.write("article;prix\n");
+            fichier.close();
+            moteur.telechargementTermine(1, true, premier.chemin);
+            EXPECT_EQ(texte(0), QStringLiteral("« a.csv » attend votre réponse…"));
+        }
 
         reponsesAttendues[0](accorde);
         tourner();
@@ -2030,7 +2068,11 @@ TEST_F(PanneauTest, UnTelechargementSansClicDemandeLAccordUneFoisParSession)
         EXPECT_EQ(texte(0), accorde ? QStringLiteral("Téléchargement de « a.csv »…")
                                     : QStringLiteral("Le téléchargement de « a.csv » est arrêté : vous avez refusé les "
                                                      "téléchargements automatiques."));
+        EXPECT_EQ(QFileInfo::exists(premier.chemin), false) << "the refused file goes, or was never written";
         moteur.telechargementTermine(1, accorde, premier.chemin);
+        EXPECT_EQ(texte(0), accorde ? QStringLiteral("« a.csv » est téléchargé.")
+                                    : QStringLiteral("Le téléchargement de « a.csv » est arrêté : vous avez refusé les "
+                                                     "téléchargements automatiques."));
 
         // Unasked again: as answered, without a question.
         const int lignes = panneau()->nombre();
@@ -2038,9 +2080,10 @@ TEST_F(PanneauTest, UnTelechargementSansClicDemandeLAccordUneFoisParSession)
         EXPECT_EQ(suivant.chemin.isEmpty(), !accorde);
         EXPECT_FALSE(suivant.retenu);
         EXPECT_EQ(panneau()->nombre(), lignes + (accorde ? 1 : 0)) << "a refused one leaves no line";
-        // The user's own click still saves, whatever the answer.
+        // The user's own click still saves, whatever the answer; one file per click.
         horloge.avancer(secondes(2));
         EXPECT_FALSE(telecharger(21, QStringLiteral("d.csv")).isEmpty());
+        EXPECT_EQ(moteur.telechargementDemande(22, QStringLiteral("e.csv"), 10).chemin.isEmpty(), !accorde);
         EXPECT_EQ(questions.size(), 1);
         QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
         const QByteArray contenu = reglages.open(QIODevice::ReadOnly) ? reglages.readAll() : QByteArray();
@@ -2114,6 +2157,13 @@ TEST_F(PanneauTest, UnTelechargementNeRemplitPasLeDisque)
     EXPECT_EQ(vue->annules, std::vector<quint32>{3});
     EXPECT_EQ(texte(ligne),
               QStringLiteral("Le téléchargement de « flot.bin » est arrêté : il ne resterait pas assez de place sur le disque."));
+
+    // The engine often learns the size with the first bytes: looked at then.
+    espace = {Gio + 100 * Mio, 10 * Gio};
+    ASSERT_FALSE(telecharger(5, QStringLiteral("tard.bin"), -1).isEmpty());
+    vue->suivi.telechargementAvance(5, 64 * 1024, 512 * Mio);
+    EXPECT_EQ(vue->annules, (std::vector<quint32>{3, 5}));
+    vue->annules = {3};
 
     // With its size known, what is still to come is counted too.
     espace = {Gio + 100 * Mio, 10 * Gio};
