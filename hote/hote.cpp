@@ -609,6 +609,8 @@ struct Hote::Prive final : SuiviVue {
                 return;
             questionTelechargements = false;
             telechargementsAutomatiques[origine] = accorde;
+            tracer(accorde ? QStringLiteral("telechargements automatiques accordes")
+                           : QStringLiteral("telechargements automatiques refuses"));
             const std::optional<TelechargementRetenu> r = std::exchange(retenu, std::nullopt);
             if (!r || !panneau || !panneau->enCours(r->numero))
                 return;
@@ -712,7 +714,7 @@ struct Hote::Prive final : SuiviVue {
         if (options.dialoguePermission)
             options.dialoguePermission(question, fenetre.get(), suite);
         else
-            dialoguePermission(question, fenetre.get(), suite);
+            dialoguePermission(question, fenetre.get(), suite, &paletteCourante());
     }
 
     void notificationDemandee(const QString &titre, const QString &message, const QString &etiquette,

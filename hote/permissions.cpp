@@ -133,6 +133,9 @@ void dialoguePermission(const QString &question, QWidget *parent, std::function<
     boutons->addWidget(refuser);
     boutons->addWidget(autoriser);
     auto *colonne = new QVBoxLayout(dialogue);
+    colonne->setContentsMargins(24, 22, 24, 20);
+    colonne->setSpacing(18);
+    texte->setMinimumWidth(380);
     colonne->addWidget(texte);
     colonne->addLayout(boutons);
     QObject::connect(dialogue, &QDialog::finished, dialogue,
