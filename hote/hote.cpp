@@ -571,9 +571,12 @@ struct Hote::Prive final : SuiviVue {
             return {};
         // Unasked, the shown page saves files only once the user agreed, asked at its first try;
         // while the question is up or after a no, its tries go without a word.
+        const bool voulu = gestes.admettreTelechargement();
+        if (!voulu && !presence.siteAffiche())
+            return {};
         const QString origine = texteOrigine(adresseService);
         bool demander = false;
-        if (!gestes.admettreTelechargement()) {
+        if (!voulu) {
             const auto accord = telechargementsAutomatiques.find(origine);
             if (accord != telechargementsAutomatiques.end() ? !accord->second : questionTelechargements)
                 return {};

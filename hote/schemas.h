@@ -74,6 +74,13 @@ inline bool chargeableEnPagePrincipale(const QUrl &adresse)
     return schema == QLatin1String("http") || schema == QLatin1String("https") || schema == QLatin1String("blob");
 }
 
+// A document of nothing the engine puts in a frame without asking anyone (about:blank, srcdoc,
+// data:): in the main frame it would blank the shop.
+inline bool documentSansPage(const QUrl &adresse)
+{
+    return adresse.scheme() == QLatin1String("about") || adresse.scheme() == QLatin1String("data");
+}
+
 // The origin a blob: address belongs to is the one written inside it.
 inline QUrl origineDe(const QUrl &adresse)
 {

@@ -418,9 +418,9 @@ private:
                 adresseSure = adresse;
         });
         QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
-            if (!hote::chargeableEnPagePrincipale(info.url())) {
-                // The engine loads about:blank (or another page-made document) in the main frame
-                // without asking: the host hears nothing of it, and the shop's page comes back.
+            if (hote::documentSansPage(info.url())) {
+                // The engine loads about:blank in the main frame without asking: the host hears
+                // nothing of it, and the shop's page comes back.
                 if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && page && adresseSure.isValid()) {
                     page->navigationHote = true;
                     page->load(adresseSure);

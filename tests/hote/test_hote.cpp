@@ -878,6 +878,8 @@ TEST_F(HoteTest, UnePageHorsDeVueNeTelechargeRien)
     vue->suivi.gesteUtilisateur();
     appeler(QStringLiteral("afficherSite"), false);
     EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv"), -1).chemin.isEmpty());
+    EXPECT_TRUE(vue->suivi.telechargementDemande(5, QStringLiteral("e.csv"), -1).chemin.isEmpty())
+        << "the click gave one download";
     horloge.avancer(secondes(2));
     EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv"), -1).chemin.isEmpty());
     EXPECT_TRUE(questions.isEmpty()) << "out of sight, the user is not even asked";
@@ -1023,6 +1025,11 @@ TEST(NavigationTest, LaPagePrincipaleNeSeVideJamais)
         EXPECT_EQ(hote::navigationDe(adresse, true, service), c.principal);
         EXPECT_EQ(hote::navigationDe(adresse, false, service), c.cadre);
     }
+    // What the engine puts in the main frame without asking, and the shop's page replaces.
+    for (const char *vide : {"about:blank", "about:srcdoc", "data:text/html,x"})
+        EXPECT_TRUE(hote::documentSansPage(QUrl(QString::fromLatin1(vide)))) << vide;
+    for (const char *page : {"http://127.0.0.1:8123/", "blob:http://127.0.0.1:8123/0f1e", ""})
+        EXPECT_FALSE(hote::documentSansPage(QUrl(QString::fromLatin1(page)))) << page;
     // Handed to the host, javascript: still goes nowhere: its scheme is refused there.
     EXPECT_EQ(hote::sortieDe(QUrl(QStringLiteral("javascript:'<p>vide</p>'"))), hote::Sortie::refusee);
 }
