@@ -2,7 +2,11 @@
 
 namespace hote {
 
-void Gestes::geste() { dernierGeste = horloge.maintenant(); }
+void Gestes::geste()
+{
+    dernierGeste = horloge.maintenant();
+    ++gestes;
+}
 
 bool Gestes::gesteRecent() const { return horloge.maintenant() - dernierGeste <= delaiGesteUs; }
 
@@ -15,6 +19,14 @@ bool Gestes::admettre(const QUrl &adresse)
         return false;
     derniereSortie = maintenant;
     derniereAdresse = adresse;
+    return true;
+}
+
+bool Gestes::admettreTelechargement()
+{
+    if (gestes == gesteTelechargement || horloge.maintenant() - dernierGeste > delaiTelechargementUs)
+        return false;
+    gesteTelechargement = gestes;
     return true;
 }
 

@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -63,6 +65,8 @@ qint64 delaiApresRenduMort(qint64 premierUs, int morts)
     return morts <= 0 ? 0 : premierUs << std::min(morts - 1, 3);
 }
 
+// A download under way looks at its disk's free space again after this many more bytes.
+constexpr qint64 pasControleDisque = qint64(4) << 20;
 const QString cleGeometrie = QStringLiteral("fenetre");
 const QString cleZoom = QStringLiteral("zoom");
 const QStringList methodes = {
@@ -148,7 +152,7 @@ struct Hote::Prive final : SuiviVue {
     Permissions permissions{reglages};
     // Questions on screen, each with the page's requests waiting for its answer.
     std::map<std::pair<QString, int>, std::vector<std::function<void(bool)>>> questions;
-    NotificationsBureau notifications{[this] { ramenerFenetre(fenetre.get()); }};
+    NotificationsBureau notifications{[this] { ramenerFenetre(fenetre.get()); }, horloge, options.busNotifications};
 
     // "demarrer" waits for the window's first frame: the engine's start-up blocks the GUI thread.
     std::optional<ParametresVue> demande;
@@ -168,6 +172,25 @@ struct Hote::Prive final : SuiviVue {
     PresenceVue presence{horloge, *fenetre, options.delaiReposUs};
     Gestes gestes{horloge};
     QPointer<PanneauTelechargements> panneau;
+    CadenceTelechargements cadence{horloge};
+    // The user's answer about downloads nobody clicked for, per origin, for this run only.
+    std::map<QString, bool> telechargementsAutomatiques;
+    bool questionTelechargements = false; // on screen
+    // The download held for the user's answer, and its end if the engine reported it meanwhile
+    // (a small file is all in before the engine can hold it).
+    struct TelechargementRetenu {
+        quint32 numero = 0;
+        std::optional<bool> reussi;
+        QString chemin;
+    };
+    std::optional<TelechargementRetenu> retenu;
+    // Downloads under way: how many bytes they had at their last look at the disk (none yet: -1),
+    // and the size they were known to have then.
+    struct ControleDisque {
+        qint64 recus = -1;
+        qint64 total = -1;
+    };
+    std::map<quint32, ControleDisque> telechargementsSuivis;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
     std::unique_ptr<QPrinter> imprimante;
@@ -440,10 +463,11 @@ struct Hote::Prive final : SuiviVue {
         // A refused scheme uses up no gesture; the rest leaves only as the user's own act. Where a
         // load the program asked for is sent (a redirection elsewhere) is never opened: its
         // retries would open it again and again.
-        const Sortie sortie = sortieDe(adresse);
-        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(adresse))
+        const QUrl sortante = courrielEpure(adresse);
+        const Sortie sortie = sortieDe(sortante);
+        if (fin || (chargementEnCours && issueDue) || sortie == Sortie::refusee || !presence.siteAffiche() || !gestes.admettre(sortante))
             return;
-        QDesktopServices::openUrl(adresse);
+        QDesktopServices::openUrl(sortante);
     }
 
     void gesteUtilisateur() override
@@ -559,22 +583,128 @@ struct Hote::Prive final : SuiviVue {
         return *panneau;
     }
 
-    QString telechargementDemande(quint32 numero, const QString &nomPropose) override
+    EspaceDisque lireEspaceDisque()
+    {
+        return options.espaceDisque ? options.espaceDisque(options.dossierTelechargements)
+                                    : espaceDisque(options.dossierTelechargements);
+    }
+
+    AccordTelechargement telechargementDemande(quint32 numero, const QString &nomPropose, qint64 taille) override
     {
         // A page out of sight saves nothing unless the user just asked for it.
         if (fin || !(presence.siteAffiche() || gestes.gesteRecent()))
-            return QString();
-        return panneauTelechargements().commencer(numero, nomPropose);
+            return {};
+        // Unasked, the shown page saves files only once the user agreed, asked at its first try;
+        // while the question is up or after a no, its tries go without a word.
+        const bool voulu = gestes.admettreTelechargement();
+        if (!voulu && !presence.siteAffiche())
+            return {};
+        const QString origine = texteOrigine(adresseService);
+        bool demander = false;
+        if (!voulu) {
+            const auto accord = telechargementsAutomatiques.find(origine);
+            if (accord != telechargementsAutomatiques.end() ? !accord->second : questionTelechargements)
+                return {};
+            demander = accord == telechargementsAutomatiques.end();
+        }
+        PanneauTelechargements &liste = panneauTelechargements();
+        if (!cadence.libre()) {
+            static_assert(CadenceTelechargements::maximum == 20, "the refusal says twenty");
+            liste.refuser(numero, nomPropose, QStringLiteral("vingt téléchargements ont déjà commencé dans la minute"));
+            return {};
+        }
+        if (!placeSuffisante(lireEspaceDisque(), taille)) {
+            liste.refuser(numero, nomPropose, QStringLiteral("il ne resterait pas assez de place sur le disque"));
+            return {};
+        }
+        const QString chemin = liste.commencer(numero, nomPropose, demander);
+        if (chemin.isEmpty())
+            return {};
+        cadence.noter();
+        telechargementsSuivis[numero] = {taille >= 0 ? 0 : -1, taille};
+        if (demander)
+            demanderTelechargements(numero, origine);
+        return {chemin, demander};
+    }
+
+    void demanderTelechargements(quint32 numero, const QString &origine)
+    {
+        questionTelechargements = true;
+        retenu = TelechargementRetenu{numero, std::nullopt, QString()};
+        tracer(QStringLiteral("question telechargements"));
+        auto suite = [this, temoin = vie.temoin(), origine](bool accorde) {
+            if (!plateforme::vivant(temoin) || fin)
+                return;
+            questionTelechargements = false;
+            telechargementsAutomatiques[origine] = accorde;
+            tracer(accorde ? QStringLiteral("telechargements automatiques accordes")
+                           : QStringLiteral("telechargements automatiques refuses"));
+            const std::optional<TelechargementRetenu> r = std::exchange(retenu, std::nullopt);
+            if (!r || !panneau || !panneau->enCours(r->numero))
+                return;
+            if (accorde) {
+                panneau->reprendre(r->numero);
+                if (r->reussi)
+                    telechargementTermine(r->numero, *r->reussi, r->chemin);
+                else if (vue)
+                    vue->poursuivreTelechargement(r->numero, true);
+                return;
+            }
+            // Already all in: what the page saved unasked goes.
+            if (r->reussi.value_or(false) && dansLeDossierTelechargements(r->chemin))
+                QFile::remove(r->chemin);
+            arreterTelechargement(r->numero, QStringLiteral("vous avez refusé les téléchargements automatiques"));
+        };
+        const QString question = hote::questionTelechargements(adresseService);
+        if (options.dialoguePermission)
+            options.dialoguePermission(question, fenetre.get(), suite);
+        else
+            dialoguePermission(question, fenetre.get(), suite, &paletteCourante());
+    }
+
+    void arreterTelechargement(quint32 numero, const QString &raison)
+    {
+        telechargementsSuivis.erase(numero);
+        if (panneau)
+            panneau->arreter(numero, raison);
+        if (vue)
+            vue->poursuivreTelechargement(numero, false);
     }
 
     void telechargementAvance(quint32 numero, qint64 recus, qint64 total) override
     {
-        if (!fin && panneau)
-            panneau->avancer(numero, recus, total);
+        if (fin || !panneau)
+            return;
+        panneau->avancer(numero, recus, total);
+        // The disk is looked at once the size is known (the engine often tells it only now), then
+        // every few megabytes: whatever fills it meanwhile, this download stops before it leaves
+        // less than the reserve.
+        const auto suivi = telechargementsSuivis.find(numero);
+        if (suivi == telechargementsSuivis.end())
+            return;
+        const bool tailleApprise = total >= 0 && suivi->second.total != total;
+        if (!tailleApprise && suivi->second.recus >= 0 && recus - suivi->second.recus < pasControleDisque)
+            return;
+        suivi->second = {recus, total};
+        if (!placeSuffisante(lireEspaceDisque(), total > recus ? total - recus : 0))
+            arreterTelechargement(numero, QStringLiteral("il ne resterait pas assez de place sur le disque"));
+    }
+
+    bool dansLeDossierTelechargements(const QString &chemin) const
+    {
+        const QFileInfo fichier(chemin);
+        return fichier.isFile() && !fichier.isSymLink()
+            && QDir(fichier.absolutePath()) == QDir(QFileInfo(options.dossierTelechargements).absoluteFilePath());
     }
 
     void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) override
     {
+        if (retenu && retenu->numero == numero) {
+            retenu->reussi = reussi;
+            retenu->chemin = chemin;
+            return;
+        }
+        telechargementsSuivis.erase(numero);
         if (!fin && panneau)
             panneau->terminer(numero, reussi, chemin);
     }
@@ -612,13 +742,14 @@ struct Hote::Prive final : SuiviVue {
         if (options.dialoguePermission)
             options.dialoguePermission(question, fenetre.get(), suite);
         else
-            dialoguePermission(question, fenetre.get(), suite);
+            dialoguePermission(question, fenetre.get(), suite, &paletteCourante());
     }
 
-    void notificationDemandee(const QString &titre, const QString &message, std::function<void()> clic) override
+    void notificationDemandee(const QString &titre, const QString &message, const QString &etiquette,
+                              std::function<void()> clic) override
     {
         if (!fin)
-            notifications.montrer(titre, message, std::move(clic));
+            notifications.montrer(titre, message, etiquette, std::move(clic));
     }
 
     void imprimer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hote/reglages.h"
+#include "hote/telechargements.h"
 #include "hote/vue_web.h"
 #include "plateforme/canal.h"
 
@@ -14,8 +15,6 @@
 class QPrinter;
 
 namespace hote {
-
-class PanneauTelechargements;
 
 struct OptionsHote {
     QString fichierReglages;   // the settings file
@@ -39,11 +38,15 @@ struct OptionsHote {
     QString dossierTelechargements;
     // How long the downloads panel stays after the last one ended.
     qint64 delaiPanneauUs = 8'000'000;
+    // Reads the free space of the disk that holds a folder (the system's reading when not set).
+    std::function<EspaceDisque(const QString &dossier)> espaceDisque;
+    // The D-Bus bus the notifications go to (the session bus when empty).
+    QString busNotifications;
     // Asks the user how to print (the system's print dialog when not set). Must not block: it
     // calls `suite` later with whether to print on `imprimante`.
     std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogueImpression;
-    // Asks the user whether the page may use a device (our own dialog when not set). Must not
-    // block: it calls `suite` later with the answer.
+    // Asks the user whether the page may use a device or save files unasked (our own dialog when
+    // not set). Must not block: it calls `suite` later with the answer.
     std::function<void(const QString &question, QWidget *parent, std::function<void(bool)> suite)> dialoguePermission;
 
     static OptionsHote depuisEnvironnement();

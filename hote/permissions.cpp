@@ -1,6 +1,7 @@
 #include "hote/permissions.h"
 
 #include "hote/reglages.h"
+#include "src/palette.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -11,13 +12,13 @@
 
 namespace hote {
 
-namespace {
-
 QString texteOrigine(const QUrl &origine)
 {
     return origine.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString(QUrl::StripTrailingSlash);
 }
+
+namespace {
 
 // The devices a permission covers, as kept in the settings; none for what is never asked.
 QStringList appareils(Permission permission)
@@ -90,9 +91,29 @@ QString questionPermission(const QUrl &origine, Permission permission)
     return QStringLiteral("%1 veut utiliser %2. L’autoriser ?").arg(texteOrigine(origine), quoi);
 }
 
-void dialoguePermission(const QString &question, QWidget *parent, std::function<void(bool)> suite)
+QString questionTelechargements(const QUrl &origine)
+{
+    return QStringLiteral("%1 veut enregistrer des fichiers sans que vous l’ayez demandé. Autoriser les "
+                          "téléchargements automatiques ?")
+        .arg(texteOrigine(origine));
+}
+
+void dialoguePermission(const QString &question, QWidget *parent, std::function<void(bool)> suite,
+                        const korva::Palette *palette)
 {
     auto *dialogue = new QDialog(parent);
+    if (palette) {
+        // The account card's colours: the refusal outlined, the grant in the main colour.
+        const auto nom = [](QRgb c) { return QColor::fromRgb(c).name(); };
+        dialogue->setStyleSheet(
+            QStringLiteral("QDialog{background:%1;}QLabel{color:%2;font-size:15px;}"
+                           "QPushButton{border-radius:12px;padding:9px 18px;font-weight:600;}"
+                           "QPushButton#refuser{background:transparent;color:%2;border:1px solid %3;}"
+                           "QPushButton#autoriser{background:%4;color:%5;border:1px solid %4;}"
+                           "QPushButton:focus{border:2px solid %6;}")
+                .arg(nom(palette->carte), nom(palette->texte), nom(palette->bordure), nom(palette->primaire),
+                     nom(palette->surPrimaire), korva::accentVif(*palette).name()));
+    }
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     dialogue->setWindowModality(Qt::WindowModal);
     dialogue->setWindowTitle(QStringLiteral("Autorisation"));
@@ -112,6 +133,9 @@ void dialoguePermission(const QString &question, QWidget *parent, std::function<
     boutons->addWidget(refuser);
     boutons->addWidget(autoriser);
     auto *colonne = new QVBoxLayout(dialogue);
+    colonne->setContentsMargins(24, 22, 24, 20);
+    colonne->setSpacing(18);
+    texte->setMinimumWidth(380);
     colonne->addWidget(texte);
     colonne->addLayout(boutons);
     QObject::connect(dialogue, &QDialog::finished, dialogue,

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace korva {
+struct Palette;
+}
+
 namespace hote {
 
 class Reglages;
@@ -30,12 +34,19 @@ private:
     Reglages &reglages;
 };
 
+// An origin as the user reads it and the settings keep it: "http://127.0.0.1:8123".
+QString texteOrigine(const QUrl &origine);
+
 // The question the user is asked, naming the origin.
 QString questionPermission(const QUrl &origine, Permission permission);
+// Asked once a session, the first time the shown page saves a file without the user's click.
+QString questionTelechargements(const QUrl &origine);
 
-// Asks `question` in a small dialog, window-modal over `parent`; never blocks. `suite` gets the answer,
-// false when the dialog is closed without one.
-void dialoguePermission(const QString &question, QWidget *parent, std::function<void(bool)> suite);
+// Asks `question` in a small dialog, window-modal over `parent`, in the program's colours when
+// `palette` is given; never blocks. `suite` gets the answer, false when the dialog is closed
+// without one.
+void dialoguePermission(const QString &question, QWidget *parent, std::function<void(bool)> suite,
+                        const korva::Palette *palette = nullptr);
 
 // The settings key, and its bounds: a page cannot grow the settings file through it.
 inline const QString clePermissions = QStringLiteral("permissions");

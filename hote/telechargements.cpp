@@ -9,11 +9,13 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace hote {
 
@@ -111,6 +113,40 @@ QString cheminLibre(const QString &dossier, const QString &nom, const QSet<QStri
     return QString();
 }
 
+EspaceDisque espaceDisque(const QString &dossier)
+{
+    // The folder is made at the first download: until then its parent's disk is the one.
+    QDir d(dossier.isEmpty() ? QDir::homePath() : dossier);
+    while (!d.exists() && !d.isRoot() && d.cdUp()) {
+    }
+    const QStorageInfo disque(d.absolutePath());
+    if (!disque.isValid() || !disque.isReady())
+        return {};
+    return {disque.bytesAvailable(), disque.bytesTotal()};
+}
+
+qint64 reserveDisque(const EspaceDisque &espace)
+{
+    return std::max(reserveDisqueMinimum, std::max<qint64>(espace.total, 0) / 100 * reserveDisquePourcent);
+}
+
+bool placeSuffisante(const EspaceDisque &espace, qint64 aEcrire)
+{
+    if (espace.libre < 0 || espace.total <= 0)
+        return true;
+    return espace.libre - std::max<qint64>(aEcrire, 0) >= reserveDisque(espace);
+}
+
+bool CadenceTelechargements::libre()
+{
+    const qint64 maintenant = horloge.maintenant();
+    while (!debuts.empty() && maintenant - debuts.front() >= fenetreUs)
+        debuts.pop_front();
+    return int(debuts.size()) < maximum;
+}
+
+void CadenceTelechargements::noter() { debuts.push_back(horloge.maintenant()); }
+
 bool documentOuvrable(const QString &chemin)
 {
     // What the desktop opens these with shows them; it never runs them.
@@ -128,6 +164,7 @@ struct PanneauTelechargements::Ligne {
     QString nom;
     QString chemin;
     Etat etat = Etat::enCours;
+    bool retenu = false; // waits for the user's answer
     QString raison; // why it was refused, said in place of the plain failure
     qint64 recus = 0;
     qint64 total = -1;
@@ -175,10 +212,21 @@ PanneauTelechargements::~PanneauTelechargements() = default;
 
 PanneauTelechargements::Ligne *PanneauTelechargements::trouver(quint32 numero)
 {
-    for (auto &ligne : lignes)
+    return const_cast<Ligne *>(std::as_const(*this).trouver(numero));
+}
+
+const PanneauTelechargements::Ligne *PanneauTelechargements::trouver(quint32 numero) const
+{
+    for (const auto &ligne : lignes)
         if (ligne->numero == numero)
             return ligne.get();
     return nullptr;
+}
+
+bool PanneauTelechargements::enCours(quint32 numero) const
+{
+    const Ligne *ligne = trouver(numero);
+    return ligne && ligne->etat == Etat::enCours;
 }
 
 PanneauTelechargements::Ligne &PanneauTelechargements::ajouter(quint32 numero, const QString &nom)
@@ -227,7 +275,7 @@ PanneauTelechargements::Ligne &PanneauTelechargements::ajouter(quint32 numero, c
     return *l;
 }
 
-QString PanneauTelechargements::commencer(quint32 numero, const QString &nomPropose)
+QString PanneauTelechargements::commencer(quint32 numero, const QString &nomPropose, bool retenu)
 {
     const QString nom = nomDeFichierSur(nomPropose);
     Ligne &ligne = trouver(numero) ? *trouver(numero) : ajouter(numero, nom);
@@ -242,6 +290,7 @@ QString PanneauTelechargements::commencer(quint32 numero, const QString &nomProp
     ligne.nom = nom;
     ligne.chemin.clear();
     ligne.raison.clear();
+    ligne.retenu = retenu;
     ligne.etat = Etat::echoue;
     static_assert(telechargementsSimultanesMaximum == 3, "the refusal says three");
     if (enCours >= telechargementsSimultanesMaximum) {
@@ -258,6 +307,39 @@ QString PanneauTelechargements::commencer(quint32 numero, const QString &nomProp
     mettreAJour(ligne);
     apresChangement();
     return ligne.chemin;
+}
+
+void PanneauTelechargements::refuser(quint32 numero, const QString &nomPropose, const QString &raison)
+{
+    const QString nom = nomDeFichierSur(nomPropose);
+    Ligne &ligne = trouver(numero) ? *trouver(numero) : ajouter(numero, nom);
+    ligne.nom = nom;
+    ligne.chemin.clear();
+    ligne.retenu = false;
+    ligne.etat = Etat::echoue;
+    ligne.raison = refus(nom, raison);
+    mettreAJour(ligne);
+    apresChangement();
+}
+
+void PanneauTelechargements::reprendre(quint32 numero)
+{
+    Ligne *ligne = trouver(numero);
+    if (!ligne || ligne->etat != Etat::enCours || !std::exchange(ligne->retenu, false))
+        return;
+    mettreAJour(*ligne);
+}
+
+void PanneauTelechargements::arreter(quint32 numero, const QString &raison)
+{
+    Ligne *ligne = trouver(numero);
+    if (!ligne || ligne->etat != Etat::enCours)
+        return;
+    ligne->etat = Etat::echoue;
+    ligne->retenu = false;
+    ligne->raison = QStringLiteral("Le téléchargement de %1 est arrêté\u00A0: %2.").arg(entreGuillemets(ligne->nom), raison);
+    mettreAJour(*ligne);
+    apresChangement();
 }
 
 void PanneauTelechargements::avancer(quint32 numero, qint64 recus, qint64 total)
@@ -289,7 +371,10 @@ void PanneauTelechargements::mettreAJour(Ligne &ligne)
     const QString nom = entreGuillemets(ligne.nom);
     switch (ligne.etat) {
     case Etat::enCours:
-        if (ligne.total > 0) {
+        if (ligne.retenu) {
+            ligne.texte->setText(QStringLiteral("%1 attend votre réponse…").arg(nom));
+            ligne.barre->setRange(0, 0);
+        } else if (ligne.total > 0) {
             const int pourcent = int(std::clamp<qint64>(ligne.recus * 100 / ligne.total, 0, 100));
             ligne.texte->setText(QStringLiteral("Téléchargement de %1… %2\u00A0%").arg(nom).arg(pourcent));
             ligne.barre->setRange(0, 100);

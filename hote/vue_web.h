@@ -50,6 +50,14 @@ enum class Permission {
     souris, // the pointer held by the page
 };
 
+// The host's answer to a download the page started.
+struct AccordTelechargement {
+    // The full path to save it as (a file that does not exist yet); nothing refuses it.
+    QString chemin;
+    // Accepted there but held still until the host says (VueWeb::poursuivreTelechargement).
+    bool retenu = false;
+};
+
 // The host's side, called by the component from inside the engine's signals and callbacks.
 class SuiviVue {
 public:
@@ -67,9 +75,9 @@ public:
     // The value of the script numbered `numero`; may come late, or from inside a page's deletion.
     virtual void resultatScript(quint64 numero, const QVariant &valeur) = 0;
 
-    // A download the page started from the service's origin. The host answers the full path to save it as (a file that does
-    // not exist yet), or nothing to refuse it.
-    virtual QString telechargementDemande(quint32 numero, const QString &nomPropose) = 0;
+    // A download the page started from the service's origin, of `taille` bytes (negative when the
+    // server did not say).
+    virtual AccordTelechargement telechargementDemande(quint32 numero, const QString &nomPropose, qint64 taille) = 0;
     // `total` is negative when the server did not say.
     virtual void telechargementAvance(quint32 numero, qint64 recus, qint64 total) = 0;
     // `chemin` is where the file really is (the engine may have changed the name).
@@ -90,9 +98,10 @@ public:
     // or after asking the user; the component drops an answer that comes after its page went.
     virtual void permissionDemandee(const QUrl &origine, Permission permission,
                                     std::function<void(bool accordee)> reponse) = 0;
-    // A notification the page shows. `clic` tells the page it was clicked; it does nothing once
-    // the page or its notification is gone.
-    virtual void notificationDemandee(const QString &titre, const QString &message, std::function<void()> clic) = 0;
+    // A notification the page shows; one with the `etiquette` (tag) of an earlier one replaces it.
+    // `clic` tells the page it was clicked; it does nothing once the page or its notification is gone.
+    virtual void notificationDemandee(const QString &titre, const QString &message, const QString &etiquette,
+                                      std::function<void()> clic) = 0;
 
 protected:
     ~SuiviVue() = default;
@@ -125,10 +134,12 @@ public:
     virtual void imprimer(QPrinter *imprimante, std::function<void(bool reussi)> fin) = 0;
     // The user's answer to dialog `numero`; ignored when the page no longer waits for it.
     virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
+    // Lets a held download go on, or cancels it, held or under way; ignored once it ended.
+    virtual void poursuivreTelechargement(quint32 numero, bool poursuivre) = 0;
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 5;
+constexpr int versionInterfaceVue = 6;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

@@ -96,10 +96,22 @@ void Notifications::montrer(std::unique_ptr<QWebEngineNotification> notification
     });
     const QString titre = notification->title();
     const QString message = notification->message();
+    const QString etiquette = notification->tag();
+    // The engine replaced the one of the same tag: the page no longer hears of its click.
+    if (!etiquette.isEmpty())
+        for (auto it = montrees.begin(); it != montrees.end();) {
+            if ((*it)->matches(notification.get())) {
+                QObject::disconnect(it->get(), nullptr, nullptr, nullptr);
+                it->release()->deleteLater();
+                it = montrees.erase(it);
+            } else {
+                ++it;
+            }
+        }
     montrees.push_back(std::move(notification));
     if (montrees.size() > notificationsGardees)
         montrees.erase(montrees.begin());
-    suivi.notificationDemandee(titre, message, [cible] {
+    suivi.notificationDemandee(titre, message, etiquette, [cible] {
         if (cible)
             cible->click();
     });

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -13,17 +16,48 @@ namespace portee {
 
 bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi)
 {
-    if (!hote::chargeableDansUnCadre(adresse)) {
-        // Accepted, the engine itself would hand it to the desktop, from any frame, unasked.
+    switch (hote::navigationDe(adresse, cadrePrincipal, origine)) {
+    case hote::Navigation::acceptee:
+        return true;
+    case hote::Navigation::dehors:
         suivi.versDehors(adresse);
         return false;
+    case hote::Navigation::refusee:
+        break;
     }
-    // Frames embed whatever the service chose to embed.
-    if (!cadrePrincipal || hote::memeOrigine(hote::origineDe(adresse), origine))
-        return true;
-    // A foreign page in the main frame could bring up the program's account screen over itself.
-    suivi.versDehors(adresse);
     return false;
+}
+
+void garderLiensDeScript(QWebEngineProfile *profil)
+{
+    QWebEngineScript garde;
+    garde.setName(QStringLiteral("korva-liens-de-script"));
+    garde.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    garde.setWorldId(QWebEngineScript::ApplicationWorld);
+    garde.setRunsOnSubFrames(false);
+    // First on the window, before any of the page's listeners; the page's own click handlers
+    // still run, only the link's navigation is cancelled. Links that would blank the page itself
+    // go nowhere either (the engine loads about:blank without asking).
+    garde.setSourceCode(QStringLiteral(R"((function () {
+  function ici(lien) {
+    var base = document.querySelector('base[target]');
+    var cible = (lien.getAttribute('target') || (base ? base.getAttribute('target') : '') || '').toLowerCase();
+    return cible === '' || cible === '_self' || cible === '_top' || cible === '_parent';
+  }
+  addEventListener('click', function (e) {
+    var chemin = e.composedPath();
+    for (var i = 0; i < chemin.length; ++i) {
+      var n = chemin[i];
+      if ((n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement) && n.hasAttribute('href')) {
+        var schema = n.protocol;
+        if (schema === 'javascript:' || ((schema === 'about:' || schema === 'data:') && ici(n)))
+          e.preventDefault();
+        return;
+      }
+    }
+  }, true);
+})();)"));
+    profil->scripts()->insert(garde);
 }
 
 bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine)

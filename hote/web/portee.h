@@ -12,13 +12,20 @@
 #include <vector>
 
 class QWebEngineDownloadRequest;
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace portee {
 
 // A frame loads the web and what pages make themselves; the main frame stays on the service's
-// origin. Everything else is handed to the host, which opens it only for the user.
+// origin and is never blanked. Other origins and schemes are handed to the host, which opens them
+// only for the user (hote::navigationDe).
 bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &origine, hote::SuiviVue &suivi);
+
+// A click on a link of the shop's own page that would take the page's place with a document of
+// nothing (javascript:, or about:blank and data: in the page itself) does not follow the link.
+// Run in a world of the host's own, which the page's scripts cannot reach.
+void garderLiensDeScript(QWebEngineProfile *profil);
 
 // Only the service's own pages save files, from its own origin.
 bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine);

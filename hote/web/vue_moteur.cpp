@@ -2,6 +2,7 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/langues.h"
+#include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
 #include "hote/web/portee.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -200,6 +202,7 @@ public:
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
+        portee::garderLiensDeScript(profil.get());
         notifications = std::make_unique<web::Notifications>(profil.get(), suivi);
         vue = new QWebEngineView(parent);
         guetteur.guetter(vue);
@@ -240,6 +243,7 @@ public:
     {
         depart = adresse;
         garde.poserService(adresse);
+        adresseSure = QUrl();
         page->origine = adresse;
         page->navigationHote = true;
         page->load(adresse);
@@ -304,6 +308,19 @@ public:
             attente->finir(reponse);
     }
 
+    void poursuivreTelechargement(quint32 numero, bool poursuivre) override
+    {
+        for (const QPointer<QWebEngineDownloadRequest> &demande : telechargements) {
+            if (!demande || demande->id() != numero || demande->isFinished())
+                continue;
+            retenus.erase(numero);
+            if (!poursuivre)
+                demande->cancel();
+            else if (demande->isPaused())
+                demande->resume();
+        }
+    }
+
     // --- For the pages' dialogs.
 
     void dialogueOuvert(const std::shared_ptr<Attente> &attente, const hote::DemandeDialogue &demande, QWidget *fenetre)
@@ -360,20 +377,26 @@ private:
             demande->cancel();
             return;
         }
-        const QString chemin = suivi.telechargementDemande(numero, demande->suggestedFileName());
-        if (chemin.isEmpty()) {
+        const hote::AccordTelechargement accord =
+            suivi.telechargementDemande(numero, demande->suggestedFileName(), demande->totalBytes());
+        if (accord.chemin.isEmpty()) {
             demande->cancel();
             return;
         }
-        const QFileInfo cible(chemin);
+        const QFileInfo cible(accord.chemin);
         demande->setDownloadDirectory(cible.absolutePath());
         demande->setDownloadFileName(cible.fileName());
         hote::SuiviVue *s = &suivi;
-        QObject::connect(demande, &QWebEngineDownloadRequest::receivedBytesChanged, demande,
-                         [s, demande, numero] { s->telechargementAvance(numero, demande->receivedBytes(), demande->totalBytes()); });
-        QObject::connect(demande, &QWebEngineDownloadRequest::isFinishedChanged, demande, [s, demande, numero] {
+        QObject::connect(demande, &QWebEngineDownloadRequest::receivedBytesChanged, demande, [this, s, demande, numero] {
+            // The engine may not pause a download it has only just been told to save.
+            if (retenus.count(numero) && !demande->isPaused())
+                demande->pause();
+            s->telechargementAvance(numero, demande->receivedBytes(), demande->totalBytes());
+        });
+        QObject::connect(demande, &QWebEngineDownloadRequest::isFinishedChanged, demande, [this, s, demande, numero] {
             if (!demande->isFinished())
                 return;
+            retenus.erase(numero);
             const bool reussi = demande->state() == QWebEngineDownloadRequest::DownloadCompleted;
             s->telechargementTermine(numero, reussi,
                                      QDir(demande->downloadDirectory()).absoluteFilePath(demande->downloadFileName()));
@@ -381,6 +404,11 @@ private:
         telechargements.erase(std::remove(telechargements.begin(), telechargements.end(), nullptr), telechargements.end());
         telechargements.push_back(demande);
         demande->accept();
+        if (accord.retenu) {
+            // Held until the user answers: the few bytes already in stay in its partial file.
+            retenus.insert(numero);
+            demande->pause();
+        }
     }
 
     void impressionFinie(bool reussi)
@@ -394,7 +422,20 @@ private:
         QPointer<PageKorva> ancienne = page;
         page = new PageKorva(profil.get(), depart, suivi, this, vue);
         hote::SuiviVue *s = &suivi;
+        QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl &adresse) {
+            if (hote::adresseDuService(adresse, depart))
+                adresseSure = adresse;
+        });
         QObject::connect(page, &QWebEnginePage::loadingChanged, page, [this, s](const QWebEngineLoadingInfo &info) {
+            if (hote::documentSansPage(info.url())) {
+                // The engine loads about:blank in the main frame without asking: the host hears
+                // nothing of it, and the shop's page comes back.
+                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && page && adresseSure.isValid()) {
+                    page->navigationHote = true;
+                    page->load(adresseSure);
+                }
+                return;
+            }
             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                 garde.nouveauDocument();
                 s->chargementCommence(info.url());
@@ -428,6 +469,7 @@ private:
     hote::SuiviVue &suivi;
     QUrl depart;
     web::GardeRequetes garde;
+    QUrl adresseSure; // the main frame's last address on the service's origin
     portee::GuetteurGestes guetteur{suivi};
     portee::Surgissantes surgissantes{suivi, guetteur,
                                       [this](QObject *parent) -> QWebEnginePage * {
@@ -443,6 +485,7 @@ private:
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
+    std::set<quint32> retenus; // downloads held until the host says
     std::shared_ptr<QWebEngineProfile> profil;
     std::unique_ptr<web::Notifications> notifications;
     std::map<quint64, std::weak_ptr<Attente>> attentes;

@@ -100,7 +100,8 @@ void ServeurEssai::repondre(QTcpSocket *socket, const Requete &requete)
     }
     QByteArray texte = "HTTP/1.1 " + QByteArray::number(reponse.statut) + " Essai\r\n";
     texte += "Content-Type: " + reponse.type + "\r\n";
-    texte += "Content-Length: " + QByteArray::number(reponse.corps.size()) + "\r\n";
+    if (!reponse.sansLongueur)
+        texte += "Content-Length: " + QByteArray::number(reponse.corps.size()) + "\r\n";
     texte += "Cache-Control: no-store\r\nConnection: close\r\n";
     for (const auto &[nom, valeur] : reponse.entetes)
         texte += nom + ": " + valeur + "\r\n";

@@ -28,6 +28,7 @@ public:
         QByteArray corps;
         QList<QPair<QByteArray, QByteArray>> entetes;
         bool muette = false; // keeps the connection open and never answers
+        bool sansLongueur = false; // says no length: the body ends when the connection closes
     };
     using Route = std::function<Reponse(const Requete &)>;
 

@@ -8,6 +8,8 @@
 #include "hote/gestes.h"
 #include "hote/hote.h"
 #include "hote/langues.h"
+#include "hote/notifications.h"
+#include "hote/permissions.h"
 #include "hote/reglages.h"
 #include "hote/schemas.h"
 #include "hote/telechargements.h"
@@ -16,6 +18,7 @@
 #include "plateforme/canal.h"
 #include "plateforme/horloge_virtuelle.h"
 #include "tests/hote/capture_liens.h"
+#include "tests/hote/notifications_essai.h"
 #include "tests/hote/vue_factice.h"
 #include "tests/support/suivi.h"
 
@@ -72,7 +75,21 @@ public:
             vue = new essai::VueFactice(p, s, parent, vueVivante);
             return vue;
         };
+        // The disk the tests' downloads go to, as the test says, whatever this machine's is.
+        o.espaceDisque = [this](const QString &) { return espace; };
+        // Whoever asks the user gets no answer unless the test gives one.
+        o.dialoguePermission = [this](const QString &question, QWidget *, std::function<void(bool)> suite) {
+            questions << question;
+            reponsesAttendues.push_back(std::move(suite));
+        };
         return o;
+    }
+
+    // A download the page starts right after the user's click in it.
+    QString telecharger(quint32 numero, const QString &nom, qint64 taille = -1)
+    {
+        vue->suivi.gesteUtilisateur();
+        return vue->suivi.telechargementDemande(numero, nom, taille).chemin;
     }
 
     void creer(hote::OptionsHote o)
@@ -147,6 +164,9 @@ public:
     plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
     QList<QVariantMap> etats; // the events in full
     QStringList evenements;
+    hote::EspaceDisque espace{qint64(100) << 30, qint64(200) << 30};
+    QStringList questions; // asked of the user, in order
+    std::vector<std::function<void(bool)>> reponsesAttendues;
     essai::VueFactice *vue = nullptr;
     std::shared_ptr<bool> vueVivante = std::make_shared<bool>(false);
     std::unique_ptr<hote::Hote> hote;
@@ -950,17 +970,22 @@ TEST_F(HoteTest, UnePageHorsDeVueNeTelechargeRien)
     demarrer();
     ASSERT_NE(vue, nullptr);
     vue->suivi.gesteUtilisateur(); // on our own screens: not a gesture in the page
-    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv")).isEmpty());
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv"), -1).chemin.isEmpty());
     EXPECT_EQ(hote->telechargements(), nullptr) << "nothing shown for a refused download";
 
     appeler(QStringLiteral("afficherSite"), true);
     vue->suivi.gesteUtilisateur();
     appeler(QStringLiteral("afficherSite"), false);
-    EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv")).isEmpty());
+    EXPECT_FALSE(vue->suivi.telechargementDemande(2, QStringLiteral("b.csv"), -1).chemin.isEmpty());
+    EXPECT_TRUE(vue->suivi.telechargementDemande(5, QStringLiteral("e.csv"), -1).chemin.isEmpty())
+        << "the click gave one download";
     horloge.avancer(secondes(2));
-    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv")).isEmpty());
+    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("c.csv"), -1).chemin.isEmpty());
+    EXPECT_TRUE(questions.isEmpty()) << "out of sight, the user is not even asked";
     appeler(QStringLiteral("afficherSite"), true);
-    EXPECT_FALSE(vue->suivi.telechargementDemande(4, QStringLiteral("d.csv")).isEmpty());
+    const hote::AccordTelechargement montree = vue->suivi.telechargementDemande(4, QStringLiteral("d.csv"), -1);
+    EXPECT_FALSE(montree.chemin.isEmpty());
+    EXPECT_TRUE(montree.retenu) << "shown but unasked: held for the user's answer";
 }
 
 // The gesture rule on the clock: an opening within a second of a gesture, at most one a second, the
@@ -1002,6 +1027,35 @@ TEST(GestesTest, UneOuvertureParGesteUneParSecondeSansRepetition)
     }
 }
 
+// A click gives one download, which may come up to ten seconds after it; the next one is the
+// page's own.
+TEST(GestesTest, UnClicUnTelechargementDansLesDixSecondes)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::Gestes gestes(horloge);
+    struct Pas {
+        const char *quoi;
+        bool geste;
+        qint64 avanceUs;
+        bool admis;
+    };
+    const std::vector<Pas> pas = {
+        {"without a click", false, 0, false},
+        {"right after a click", true, 0, true},
+        {"a second one for the same click", false, 0, false},
+        {"ten seconds after a click", true, secondes(10), true},
+        {"ten seconds and a microsecond after", true, secondes(10) + 1, false},
+        {"a new click after that", true, plateforme::ms(3000), true},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.quoi);
+        if (p.geste)
+            gestes.geste();
+        horloge.avancer(p.avanceUs);
+        EXPECT_EQ(gestes.admettreTelechargement(), p.admis);
+    }
+}
+
 // Where each scheme goes: frames keep the web and what pages make themselves; mail, phone, text and
 // WhatsApp links go to the desktop; every other scheme stays refused.
 TEST(SchemasTest, ChaqueSchemaASaPlace)
@@ -1037,6 +1091,169 @@ TEST(SchemasTest, ChaqueSchemaASaPlace)
     EXPECT_TRUE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://127.0.0.1:8123/0f1e"))), service));
     EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("blob:http://localhost:8123/0f1e"))), service));
     EXPECT_FALSE(hote::memeOrigine(hote::origineDe(QUrl(QStringLiteral("data:text/csv,a;b"))), service));
+}
+
+// Frames keep about:blank, srcdoc and the documents pages make; the shop's own frame keeps only
+// the service's origin: neither a blank document nor a script's result takes its place.
+TEST(NavigationTest, LaPagePrincipaleNeSeVideJamais)
+{
+    using hote::Navigation;
+    const QUrl service(QStringLiteral("http://127.0.0.1:8123/gestion"));
+    struct Cas {
+        const char *adresse;
+        Navigation principal;
+        Navigation cadre;
+    };
+    for (const Cas &c : std::vector<Cas>{
+             {"http://127.0.0.1:8123/ventes", Navigation::acceptee, Navigation::acceptee},
+             {"blob:http://127.0.0.1:8123/0f1e", Navigation::acceptee, Navigation::acceptee},
+             {"http://localhost:8123/gestion", Navigation::dehors, Navigation::acceptee},
+             {"https://exemple.org/", Navigation::dehors, Navigation::acceptee},
+             {"blob:http://localhost:8123/0f1e", Navigation::dehors, Navigation::acceptee},
+             {"about:blank", Navigation::refusee, Navigation::acceptee},
+             {"ABOUT:BLANK", Navigation::refusee, Navigation::acceptee},
+             {"about:blank#x", Navigation::refusee, Navigation::acceptee},
+             {"about:srcdoc", Navigation::refusee, Navigation::acceptee},
+             {"data:text/html,<p>x</p>", Navigation::refusee, Navigation::acceptee},
+             {"javascript:'<p>vide</p>'", Navigation::dehors, Navigation::dehors},
+             {"mailto:awa@exemple.org", Navigation::dehors, Navigation::dehors},
+             {"file:///etc/passwd", Navigation::dehors, Navigation::dehors},
+         }) {
+        SCOPED_TRACE(c.adresse);
+        const QUrl adresse(QString::fromLatin1(c.adresse));
+        EXPECT_EQ(hote::navigationDe(adresse, true, service), c.principal);
+        EXPECT_EQ(hote::navigationDe(adresse, false, service), c.cadre);
+    }
+    // What the engine puts in the main frame without asking, and the shop's page replaces.
+    for (const char *vide : {"about:blank", "about:srcdoc", "data:text/html,x"})
+        EXPECT_TRUE(hote::documentSansPage(QUrl(QString::fromLatin1(vide)))) << vide;
+    for (const char *page : {"http://127.0.0.1:8123/", "blob:http://127.0.0.1:8123/0f1e", ""})
+        EXPECT_FALSE(hote::documentSansPage(QUrl(QString::fromLatin1(page)))) << page;
+    // Handed to the host, javascript: still goes nowhere: its scheme is refused there.
+    EXPECT_EQ(hote::sortieDe(QUrl(QStringLiteral("javascript:'<p>vide</p>'"))), hote::Sortie::refusee);
+}
+
+// A mail link reaches the mail program with its addresses and message fields only: a file named
+// by attach= or attachment= (or any other field) never leaves with it.
+TEST(CourrielTest, SeulsLesChampsDUnMessagePartent)
+{
+    struct Cas {
+        const char *lien;
+        const char *epure; // nullptr: nothing left to open
+    };
+    for (const Cas &c : std::vector<Cas>{
+             {"mailto:awa@exemple.org", "mailto:awa@exemple.org"},
+             {"mailto:awa@exemple.org?subject=Commande%2042&body=Bonjour%0Aa%20bient%C3%B4t",
+              "mailto:awa@exemple.org?subject=Commande%2042&body=Bonjour%0Aa%20bient%C3%B4t"},
+             {"mailto:awa@exemple.org?attach=/etc/passwd", "mailto:awa@exemple.org"},
+             {"mailto:awa@exemple.org?subject=x&attachment=%2Fhome%2Fawa%2F.ssh%2Fid_rsa&body=y",
+              "mailto:awa@exemple.org?subject=x&body=y"},
+             {"mailto:a@b.c?ATTACH=x&Cc=d@e.f&BCC=g@h.i", "mailto:a@b.c?Cc=d@e.f&BCC=g@h.i"},
+             {"mailto:a@b.c?%61ttach=x&%73ubject=y", "mailto:a@b.c?subject=y"},
+             {"mailto:a@b.c?attach%3D=x", "mailto:a@b.c"},
+             {"mailto:?to=a@b.c&attach=/etc/passwd", "mailto:?to=a@b.c"},
+             {"mailto:a@b.c?x-attach=1&in-reply-to=%3Cid%3E&file=/x&to=z@y.x", "mailto:a@b.c?to=z@y.x"},
+             {"mailto:a@b.c?subject=a%26attach%3D%2Fetc%2Fpasswd", "mailto:a@b.c?subject=a%26attach%3D%2Fetc%2Fpasswd"},
+             {"mailto:a@b.c?body=x&&attach=y&", "mailto:a@b.c?body=x"},
+             {"mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd", "mailto:a@b.c"},
+             {"mailto:a@b.c#attach=x", "mailto:a@b.c"},
+             {"mailto:?attach=/etc/passwd", nullptr},
+             {"mailto:?attachment=a&attach=b", nullptr},
+         }) {
+        SCOPED_TRACE(c.lien);
+        const QUrl epure = hote::courrielEpure(QUrl(QString::fromLatin1(c.lien)));
+        if (c.epure) {
+            EXPECT_EQ(epure.toString(QUrl::FullyEncoded), QString::fromLatin1(c.epure));
+            EXPECT_EQ(hote::sortieDe(epure), hote::Sortie::application);
+        } else {
+            EXPECT_EQ(hote::sortieDe(epure), hote::Sortie::refusee) << epure.toString().toStdString();
+        }
+    }
+    // Other links are left alone.
+    for (const char *autre : {"tel:+2250700000000", "https://exemple.org/?attach=x", "sms:+225?body=x"})
+        EXPECT_EQ(hote::courrielEpure(QUrl(QString::fromLatin1(autre))), QUrl(QString::fromLatin1(autre))) << autre;
+}
+
+// Notifications: a burst of five, then one every two seconds on the clock; an idle page gets its
+// burst back, never more.
+TEST(SeauJetonsTest, CinqDAffileePuisUnToutesLesDeuxSecondes)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::SeauJetons seau(horloge, hote::NotificationsBureau::rafale, hote::NotificationsBureau::intervalleUs);
+    struct Pas {
+        const char *quoi;
+        qint64 avanceUs;
+        int demandes;
+        int admises;
+    };
+    const std::vector<Pas> pas = {
+        {"a burst", 0, 8, 5},
+        {"just before two seconds", secondes(2) - 1, 1, 0},
+        {"at two seconds", 1, 3, 1},
+        {"two seconds later", secondes(2), 2, 1},
+        {"a minute idle", secondes(60), 7, 5},
+        {"one second later", secondes(1), 1, 0},
+        {"one more second", secondes(1), 1, 1},
+        {"four seconds later", secondes(4), 3, 2},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.quoi);
+        horloge.avancer(p.avanceUs);
+        int admises = 0;
+        for (int i = 0; i < p.demandes; ++i)
+            admises += seau.prendre() ? 1 : 0;
+        EXPECT_EQ(admises, p.admises);
+    }
+}
+
+// Twenty downloads may start within a sliding minute; the minute after the first, one more may.
+TEST(CadenceTelechargementsTest, VingtParMinuteGlissante)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    hote::CadenceTelechargements cadence(horloge);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(cadence.libre()) << i;
+        cadence.noter();
+        horloge.avancerMs(500);
+    }
+    EXPECT_FALSE(cadence.libre()) << "the twenty-first within the minute";
+    horloge.avancer(secondes(60) - plateforme::ms(500) * 20 - 1);
+    EXPECT_FALSE(cadence.libre()) << "a microsecond before the first is a minute old";
+    horloge.avancer(1);
+    ASSERT_TRUE(cadence.libre()) << "the first is a minute old";
+    cadence.noter();
+    EXPECT_FALSE(cadence.libre());
+    horloge.avancerMs(500);
+    EXPECT_TRUE(cadence.libre()) << "then the second";
+}
+
+// What a download must leave free: 1 GiB, or 5 % of a disk above 20 GiB; a disk that cannot be read
+// is not held against it.
+TEST(EspaceDisqueTest, UnTelechargementLaisseLaReserveLibre)
+{
+    constexpr qint64 Gio = qint64(1) << 30;
+    constexpr qint64 Mio = qint64(1) << 20;
+    struct Cas {
+        const char *quoi;
+        hote::EspaceDisque espace;
+        qint64 aEcrire;
+        bool accepte;
+    };
+    for (const Cas &c : std::vector<Cas>{
+             {"leaves exactly 1 GiB of a small disk", {Gio + 100 * Mio, 10 * Gio}, 100 * Mio, true},
+             {"one byte more", {Gio + 100 * Mio, 10 * Gio}, 100 * Mio + 1, false},
+             {"size unknown, 1 GiB free", {Gio, 10 * Gio}, -1, true},
+             {"size unknown, less than 1 GiB free", {Gio - 1, 10 * Gio}, -1, false},
+             {"20 GiB disk: still 1 GiB", {Gio + 10, 20 * Gio}, 10, true},
+             {"100 GiB disk: 5 % are kept", {5 * Gio + 10, 100 * Gio}, 10, true},
+             {"100 GiB disk: one byte into the 5 %", {5 * Gio + 10, 100 * Gio}, 11, false},
+             {"100 GiB disk, 2 GiB free", {2 * Gio, 100 * Gio}, 0, false},
+             {"512 MiB onto 1.4 GiB free", {Gio + 400 * Mio, 50 * Gio}, 512 * Mio, false},
+             {"unreadable disk", {}, 512 * Mio, true},
+         }) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_EQ(hote::placeSuffisante(c.espace, c.aEcrire), c.accepte);
+    }
 }
 
 TEST(OrigineTest, MemeSchemaHoteEtPort)
@@ -1673,9 +1890,19 @@ public:
     void SetUp() override
     {
         HoteTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ouvrirBoutique(optionsPanneau()));
+    }
+
+    hote::OptionsHote optionsPanneau()
+    {
         hote::OptionsHote o = options();
         o.dossierTelechargements = dossierTelechargements;
-        creer(o);
+        return o;
+    }
+
+    void ouvrirBoutique(hote::OptionsHote o)
+    {
+        creer(std::move(o));
         ASSERT_NO_FATAL_FAILURE(montrer());
         demarrer();
         ASSERT_NE(vue, nullptr);
@@ -1705,7 +1932,7 @@ TEST_F(PanneauTest, LeParcoursDUnTelechargementSeLitDansLePanneau)
     EXPECT_EQ(panneau(), nullptr) << "nothing made before the first download";
     hote::SuiviVue &moteur = vue->suivi;
 
-    const QString premier = moteur.telechargementDemande(7, QStringLiteral("ventes.csv"));
+    const QString premier = telecharger(7, QStringLiteral("ventes.csv"));
     EXPECT_EQ(premier, dossierTelechargements + QStringLiteral("/ventes.csv"));
     EXPECT_TRUE(QDir(dossierTelechargements).exists()) << "the folder is made when missing";
     ASSERT_TRUE(montre());
@@ -1716,7 +1943,7 @@ TEST_F(PanneauTest, LeParcoursDUnTelechargementSeLitDansLePanneau)
     EXPECT_EQ(hote->fenetre()->children().last(), panneau()) << "above the program and the page";
 
     // The same name again while the first is under way.
-    const QString second = moteur.telechargementDemande(8, QStringLiteral("../ventes.csv"));
+    const QString second = telecharger(8, QStringLiteral("../ventes.csv"));
     EXPECT_EQ(second, dossierTelechargements + QStringLiteral("/ventes (1).csv"));
     ASSERT_EQ(panneau()->nombre(), 2);
 
@@ -1766,8 +1993,8 @@ TEST_F(PanneauTest, LeParcoursDUnTelechargementSeLitDansLePanneau)
 TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
 {
     hote::SuiviVue &moteur = vue->suivi;
-    moteur.telechargementDemande(1, QStringLiteral("recu.pdf"));
-    moteur.telechargementDemande(2, QStringLiteral("export.csv"));
+    telecharger(1, QStringLiteral("recu.pdf"));
+    telecharger(2, QStringLiteral("export.csv"));
     moteur.telechargementTermine(1, true, dossierTelechargements + QStringLiteral("/recu.pdf"));
     horloge.avancer(secondes(60));
     EXPECT_TRUE(montre()) << "the second download is still under way";
@@ -1785,7 +2012,7 @@ TEST_F(PanneauTest, LePanneauResteTantQuUnTelechargementAvance)
 
     // Many downloads: the oldest finished rows make room.
     for (quint32 n = 10; n < 20; ++n) {
-        moteur.telechargementDemande(n, QStringLiteral("f%1.txt").arg(n));
+        telecharger(n, QStringLiteral("f%1.txt").arg(n));
         moteur.telechargementTermine(n, n % 2 == 0, QString());
     }
     EXPECT_LE(panneau()->nombre(), 4);
@@ -1797,11 +2024,11 @@ TEST_F(PanneauTest, TroisTelechargementsAuPlusALaFois)
     using Etat = hote::PanneauTelechargements::Etat;
     hote::SuiviVue &moteur = vue->suivi;
     for (quint32 n = 1; n <= 3; ++n)
-        EXPECT_FALSE(moteur.telechargementDemande(n, QStringLiteral("ventes.csv")).isEmpty());
+        EXPECT_FALSE(telecharger(n, QStringLiteral("ventes.csv")).isEmpty());
     // A page asking for more while three run: each one refused, said plainly, and no row piles up.
     for (quint32 n = 4; n <= 9; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(moteur.telechargementDemande(n, QStringLiteral("autre.csv")).isEmpty());
+        EXPECT_TRUE(telecharger(n, QStringLiteral("autre.csv")).isEmpty());
         const int derniere = panneau()->nombre() - 1;
         EXPECT_EQ(panneau()->etat(derniere), Etat::echoue);
         EXPECT_EQ(panneau()->texte(derniere).replace(QChar(0x00A0), QLatin1Char(' ')),
@@ -1816,8 +2043,8 @@ TEST_F(PanneauTest, TroisTelechargementsAuPlusALaFois)
 
     // One ends (here, fails): room for one more, and only one.
     moteur.telechargementTermine(2, false, QString());
-    EXPECT_EQ(moteur.telechargementDemande(10, QStringLiteral("autre.csv")), dossierTelechargements + QStringLiteral("/autre.csv"));
-    EXPECT_TRUE(moteur.telechargementDemande(11, QStringLiteral("autre.csv")).isEmpty());
+    EXPECT_EQ(telecharger(10, QStringLiteral("autre.csv")), dossierTelechargements + QStringLiteral("/autre.csv"));
+    EXPECT_TRUE(telecharger(11, QStringLiteral("autre.csv")).isEmpty());
 }
 
 TEST_F(PanneauTest, UnNomPrisTropDeFoisEstRefuse)
@@ -1827,7 +2054,7 @@ TEST_F(PanneauTest, UnNomPrisTropDeFoisEstRefuse)
         QFile f(dossierTelechargements + (n == 0 ? QStringLiteral("/facture.pdf") : QStringLiteral("/facture (%1).pdf").arg(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("facture.pdf")).isEmpty());
+    EXPECT_TRUE(telecharger(1, QStringLiteral("facture.pdf")).isEmpty());
     ASSERT_TRUE(montre());
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
     EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
@@ -1858,7 +2085,7 @@ TEST_F(PanneauTest, OuvrirNEstOffertQuAuxDocuments)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.enregistre.toStdString());
         ++numero;
-        ASSERT_FALSE(moteur.telechargementDemande(numero, c.propose).isEmpty());
+        ASSERT_FALSE(telecharger(numero, c.propose).isEmpty());
         const QString chemin = dossierTelechargements + QLatin1Char('/') + c.enregistre;
         moteur.telechargementTermine(numero, true, chemin);
         tourner();
@@ -1890,7 +2117,7 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
     montrer();
     demarrer();
     appeler(QStringLiteral("afficherSite"), true);
-    EXPECT_TRUE(vue->suivi.telechargementDemande(3, QStringLiteral("ventes.csv")).isEmpty());
+    EXPECT_TRUE(telecharger(3, QStringLiteral("ventes.csv")).isEmpty());
     ASSERT_TRUE(montre());
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
     EXPECT_EQ(panneau()->texte(0).replace(QChar(0x00A0), QLatin1Char(' ')),
@@ -1898,6 +2125,290 @@ TEST_F(PanneauTest, UnDossierImpossibleEstUnEchecDit)
     // The engine, told nothing was accepted, may still report the end: it changes nothing.
     vue->suivi.telechargementTermine(3, true, QStringLiteral("/tmp/ventes.csv"));
     EXPECT_EQ(panneau()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+}
+
+// --- What a hostile page gets of the disk and the desktop
+
+// A download nobody clicked for, on the shown shop: the first one waits while the user is asked,
+// once for the session; the answer goes for the rest of the run, and only for it.
+TEST_F(PanneauTest, UnTelechargementSansClicDemandeLAccordUneFoisParSession)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    const QString question = QStringLiteral("http://127.0.0.1:8123 veut enregistrer des fichiers sans que vous l’ayez "
+                                            "demandé. Autoriser les téléchargements automatiques ?");
+    auto texte = [&](int ligne) { return panneau()->texte(ligne).replace(QChar(0x00A0), QLatin1Char(' ')); };
+    for (const bool accorde : {true, false}) {
+        SCOPED_TRACE(accorde ? "allowed" : "refused");
+        if (!accorde) { // another run: nothing was kept
+            ASSERT_NO_FATAL_FAILURE(ouvrirBoutique(optionsPanneau()));
+        }
+        questions.clear();
+        reponsesAttendues.clear();
+        hote::SuiviVue &moteur = vue->suivi;
+        const hote::AccordTelechargement premier = moteur.telechargementDemande(1, QStringLiteral("a.csv"), 10);
+        EXPECT_EQ(premier.chemin, dossierTelechargements + QStringLiteral("/a.csv"));
+        EXPECT_TRUE(premier.retenu);
+        ASSERT_EQ(questions, QStringList{question});
+        EXPECT_EQ(texte(0), QStringLiteral("« a.csv » attend votre réponse…"));
+        // The page tries again and again meanwhile: refused without a word, and nobody asked twice.
+        for (quint32 n = 2; n < 12; ++n)
+            EXPECT_TRUE(moteur.telechargementDemande(n, QStringLiteral("b.csv"), 10).chemin.isEmpty());
+        EXPECT_EQ(questions.size(), 1);
+        EXPECT_EQ(panneau()->nombre(), 1);
+        EXPECT_TRUE(vue->poursuivis.empty() && vue->annules.empty());
+        if (!accorde) {
+            // A small file is all in before the engine holds it: it waits with the rest.
+            QFile fichier(premier.chemin);
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+            fichier.write("article;prix\n");
+            fichier.close();
+            moteur.telechargementTermine(1, true, premier.chemin);
+            EXPECT_EQ(texte(0), QStringLiteral("« a.csv » attend votre réponse…"));
+        }
+
+        reponsesAttendues[0](accorde);
+        tourner();
+        EXPECT_EQ(vue->poursuivis, accorde ? std::vector<quint32>{1} : std::vector<quint32>{});
+        EXPECT_EQ(vue->annules, accorde ? std::vector<quint32>{} : std::vector<quint32>{1});
+        EXPECT_EQ(panneau()->etat(0), accorde ? Etat::enCours : Etat::echoue);
+        EXPECT_EQ(texte(0), accorde ? QStringLiteral("Téléchargement de « a.csv »…")
+                                    : QStringLiteral("Le téléchargement de « a.csv » est arrêté : vous avez refusé les "
+                                                     "téléchargements automatiques."));
+        EXPECT_EQ(QFileInfo::exists(premier.chemin), false) << "the refused file goes, or was never written";
+        moteur.telechargementTermine(1, accorde, premier.chemin);
+        EXPECT_EQ(texte(0), accorde ? QStringLiteral("« a.csv » est téléchargé.")
+                                    : QStringLiteral("Le téléchargement de « a.csv » est arrêté : vous avez refusé les "
+                                                     "téléchargements automatiques."));
+
+        // Unasked again: as answered, without a question.
+        const int lignes = panneau()->nombre();
+        const hote::AccordTelechargement suivant = moteur.telechargementDemande(20, QStringLiteral("c.csv"), 10);
+        EXPECT_EQ(suivant.chemin.isEmpty(), !accorde);
+        EXPECT_FALSE(suivant.retenu);
+        EXPECT_EQ(panneau()->nombre(), lignes + (accorde ? 1 : 0)) << "a refused one leaves no line";
+        // The user's own click still saves, whatever the answer; one file per click.
+        horloge.avancer(secondes(2));
+        EXPECT_FALSE(telecharger(21, QStringLiteral("d.csv")).isEmpty());
+        EXPECT_EQ(moteur.telechargementDemande(22, QStringLiteral("e.csv"), 10).chemin.isEmpty(), !accorde);
+        EXPECT_EQ(questions.size(), 1);
+        QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+        const QByteArray contenu = reglages.open(QIODevice::ReadOnly) ? reglages.readAll() : QByteArray();
+        EXPECT_FALSE(contenu.contains("telecharg")) << "kept for this run only: " << contenu.toStdString();
+    }
+
+    // The host goes with its question up: the late answer does nothing.
+    ASSERT_NO_FATAL_FAILURE(ouvrirBoutique(optionsPanneau()));
+    reponsesAttendues.clear();
+    EXPECT_TRUE(vue->suivi.telechargementDemande(1, QStringLiteral("a.csv"), 10).retenu);
+    ASSERT_EQ(reponsesAttendues.size(), 1u);
+    hote.reset();
+    tourner();
+    reponsesAttendues[0](true);
+}
+
+// A download that would leave less than the reserve free is refused before it starts, with the
+// size the server gave, and stopped while it runs once the disk gets there, whatever fills it.
+TEST_F(PanneauTest, UnTelechargementNeRemplitPasLeDisque)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    constexpr qint64 Gio = qint64(1) << 30;
+    constexpr qint64 Mio = qint64(1) << 20;
+    auto texte = [&](int ligne) { return panneau()->texte(ligne).replace(QChar(0x00A0), QLatin1Char(' ')); };
+    QStringList lus;
+    hote::OptionsHote o = optionsPanneau();
+    o.espaceDisque = [&](const QString &dossier) {
+        lus << dossier;
+        return espace;
+    };
+    ASSERT_NO_FATAL_FAILURE(ouvrirBoutique(std::move(o)));
+
+    // Before it starts, with the size the server announced.
+    espace = {Gio + 512 * Mio - 1, 10 * Gio};
+    EXPECT_TRUE(telecharger(1, QStringLiteral("gros.bin"), 512 * Mio).isEmpty());
+    ASSERT_TRUE(montre());
+    EXPECT_EQ(panneau()->etat(0), Etat::echoue);
+    EXPECT_EQ(texte(0), QStringLiteral("« gros.bin » n’est pas téléchargé : il ne resterait pas assez de place sur le disque."));
+    EXPECT_EQ(lus.value(0), dossierTelechargements) << "the Downloads folder's disk";
+    EXPECT_FALSE(QFileInfo::exists(dossierTelechargements + QStringLiteral("/gros.bin")));
+    espace.libre += 1;
+    const QString chemin = telecharger(2, QStringLiteral("gros.bin"), 512 * Mio);
+    EXPECT_FALSE(chemin.isEmpty()) << "leaves exactly 1 GiB";
+    vue->suivi.telechargementTermine(2, true, chemin);
+
+    // While it runs: the size unknown (or wrong), the disk read again as bytes come in.
+    espace = {Gio + 20 * Mio, 10 * Gio};
+    const QString flot = telecharger(3, QStringLiteral("flot.bin"), -1);
+    ASSERT_FALSE(flot.isEmpty());
+    const int ligne = panneau()->nombre() - 1;
+    struct Pas {
+        qint64 recus;
+        qint64 libre;
+        Etat etat;
+    };
+    for (const Pas &p : std::vector<Pas>{{Mio, Gio + 19 * Mio, Etat::enCours},
+                                         {8 * Mio, Gio + 12 * Mio, Etat::enCours},
+                                         {20 * Mio, Gio, Etat::enCours},
+                                         {25 * Mio, Gio - 1, Etat::echoue}}) {
+        SCOPED_TRACE(p.recus);
+        espace.libre = p.libre;
+        vue->suivi.telechargementAvance(3, p.recus, -1);
+        EXPECT_EQ(panneau()->etat(ligne), p.etat);
+    }
+    EXPECT_EQ(vue->annules, std::vector<quint32>{3});
+    EXPECT_EQ(texte(ligne),
+              QStringLiteral("Le téléchargement de « flot.bin » est arrêté : il ne resterait pas assez de place sur le disque."));
+    // The engine then reports the cancelled download: nothing changes.
+    vue->suivi.telechargementTermine(3, false, flot);
+    vue->suivi.telechargementAvance(3, 30 * Mio, -1);
+    EXPECT_EQ(vue->annules, std::vector<quint32>{3});
+    EXPECT_EQ(texte(ligne),
+              QStringLiteral("Le téléchargement de « flot.bin » est arrêté : il ne resterait pas assez de place sur le disque."));
+
+    // The engine often learns the size with the first bytes: looked at then.
+    espace = {Gio + 100 * Mio, 10 * Gio};
+    ASSERT_FALSE(telecharger(5, QStringLiteral("tard.bin"), -1).isEmpty());
+    vue->suivi.telechargementAvance(5, 64 * 1024, 512 * Mio);
+    EXPECT_EQ(vue->annules, (std::vector<quint32>{3, 5}));
+    vue->annules = {3};
+
+    // With its size known, what is still to come is counted too.
+    espace = {Gio + 100 * Mio, 10 * Gio};
+    ASSERT_FALSE(telecharger(4, QStringLiteral("annonce.bin"), 100 * Mio).isEmpty());
+    espace.libre = Gio + 50 * Mio; // half in
+    vue->suivi.telechargementAvance(4, 50 * Mio, 100 * Mio);
+    EXPECT_TRUE(vue->annules.size() == 1) << "exactly the reserve is left at the end";
+    espace.libre = Gio + 40 * Mio - 1; // something else wrote meanwhile
+    vue->suivi.telechargementAvance(4, 60 * Mio, 100 * Mio);
+    EXPECT_EQ(vue->annules, (std::vector<quint32>{3, 4}));
+}
+
+// At most twenty downloads start within a sliding minute; the twenty-first is refused and said so,
+// and the minute after the first one frees a place.
+TEST_F(PanneauTest, VingtTelechargementsParMinuteAuPlus)
+{
+    using Etat = hote::PanneauTelechargements::Etat;
+    auto texte = [&](int ligne) { return panneau()->texte(ligne).replace(QChar(0x00A0), QLatin1Char(' ')); };
+    for (quint32 n = 1; n <= 20; ++n) {
+        const QString chemin = telecharger(n, QStringLiteral("recu.pdf"));
+        ASSERT_FALSE(chemin.isEmpty()) << n;
+        vue->suivi.telechargementTermine(n, true, chemin);
+        horloge.avancerMs(500);
+    }
+    EXPECT_TRUE(telecharger(21, QStringLiteral("recu.pdf")).isEmpty());
+    const int derniere = panneau()->nombre() - 1;
+    EXPECT_EQ(panneau()->etat(derniere), Etat::echoue);
+    EXPECT_EQ(texte(derniere),
+              QStringLiteral("« recu.pdf » n’est pas téléchargé : vingt téléchargements ont déjà commencé dans la minute."));
+    EXPECT_FALSE(panneau()->boutonDossier(derniere)->isVisible());
+
+    // Sixty seconds after the first one, within the sixty-first: one place, and one only.
+    horloge.avancer(secondes(60) - secondes(10) - 1);
+    EXPECT_TRUE(telecharger(22, QStringLiteral("recu.pdf")).isEmpty());
+    horloge.avancer(1);
+    EXPECT_FALSE(telecharger(23, QStringLiteral("recu.pdf")).isEmpty());
+    EXPECT_TRUE(telecharger(24, QStringLiteral("recu.pdf")).isEmpty());
+}
+
+// The page's notifications reach a notification service of the test's own on a bus of its own.
+class NotificationsTest : public HoteTest {
+public:
+    void SetUp() override
+    {
+        HoteTest::SetUp();
+        ASSERT_FALSE(bus.adresse.isEmpty()) << "dbus-daemon";
+        ASSERT_TRUE(service.inscrire());
+        hote::OptionsHote o = options();
+        o.busNotifications = bus.adresse;
+        creer(o);
+        ASSERT_NO_FATAL_FAILURE(montrer());
+        demarrer();
+        ASSERT_NE(vue, nullptr);
+    }
+    void notifier(const QString &titre, const QString &etiquette = {})
+    {
+        vue->suivi.notificationDemandee(titre, QStringLiteral("texte"), etiquette, [] {});
+    }
+    // Sends a last one and waits for it: whatever was sent before has come by then.
+    QStringList recuesApres(const QString &derniere)
+    {
+        horloge.avancer(secondes(10));
+        notifier(derniere);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.titres().contains(derniere); }, 10000));
+        QStringList titres = service.titres();
+        titres.removeAll(derniere);
+        service.recues.clear();
+        horloge.avancer(secondes(10));
+        return titres;
+    }
+
+    essai::BusPrive bus;
+    essai::ServiceNotifications service{bus.adresse};
+};
+
+// A page firing notifications in a loop reaches the desktop five times at once, then once every
+// two seconds; the others are dropped.
+TEST_F(NotificationsTest, CinqDAffileePuisUneToutesLesDeuxSecondes)
+{
+    for (int i = 1; i <= 1000; ++i)
+        notifier(QStringLiteral("rafale %1").arg(i));
+    horloge.avancer(secondes(2) - 1);
+    notifier(QStringLiteral("trop tot"));
+    horloge.avancer(1);
+    notifier(QStringLiteral("a l'heure"));
+    notifier(QStringLiteral("aussitot apres"));
+    EXPECT_EQ(recuesApres(QStringLiteral("fin")),
+              (QStringList{QStringLiteral("rafale 1"), QStringLiteral("rafale 2"), QStringLiteral("rafale 3"),
+                           QStringLiteral("rafale 4"), QStringLiteral("rafale 5"), QStringLiteral("a l'heure")}));
+}
+
+// A notification with the tag of one already shown takes its place on the desktop, even sent
+// before the desktop numbered the first; without a tag, or with another, it is a new one.
+TEST_F(NotificationsTest, UneEtiquetteDejaMontreeRemplaceSaNotification)
+{
+    auto recue = [&](const QString &titre) {
+        for (const auto &r : service.recues)
+            if (r.titre == titre)
+                return r;
+        ADD_FAILURE() << "never came: " << titre.toStdString();
+        return essai::ServiceNotifications::Recue{};
+    };
+    notifier(QStringLiteral("vente 1"), QStringLiteral("vente"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 1; }, 10000));
+    notifier(QStringLiteral("vente 2"), QStringLiteral("vente"));
+    notifier(QStringLiteral("stock"), QStringLiteral("stock"));
+    notifier(QStringLiteral("sans etiquette"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 4; }, 10000));
+    EXPECT_EQ(recue(QStringLiteral("vente 2")).remplace, recue(QStringLiteral("vente 1")).numero);
+    EXPECT_EQ(recue(QStringLiteral("stock")).remplace, 0u);
+    EXPECT_EQ(recue(QStringLiteral("sans etiquette")).remplace, 0u);
+    // Once the desktop numbered it, the next of the tag replaces it straight away.
+    horloge.avancer(secondes(10));
+    notifier(QStringLiteral("vente 3"), QStringLiteral("vente"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 5; }, 10000));
+    EXPECT_EQ(recue(QStringLiteral("vente 3")).remplace, recue(QStringLiteral("vente 1")).numero);
+
+    // Three of a tag in a row: the first, then the latest in its place; the middle one is passed over.
+    horloge.avancer(secondes(10));
+    service.recues.clear();
+    notifier(QStringLiteral("panier 1"), QStringLiteral("panier"));
+    notifier(QStringLiteral("panier 2"), QStringLiteral("panier"));
+    notifier(QStringLiteral("panier 3"), QStringLiteral("panier"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 2; }, 10000));
+    EXPECT_EQ(service.recues.at(1).remplace, service.recues.at(0).numero);
+    EXPECT_EQ(recuesApres(QStringLiteral("fin")), (QStringList{QStringLiteral("panier 1"), QStringLiteral("panier 3")}));
+}
+
+// A mail link the user clicked leaves without the fields that would attach a file; one with
+// nothing else left opens nothing and uses up no click.
+TEST_F(HoteTest, UnCourrielPartSansPieceJointe)
+{
+    essai::CaptureLiens liens{{QStringLiteral("mailto")}};
+    demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true);
+    vue->suivi.gesteUtilisateur();
+    vue->suivi.versDehors(QUrl(QStringLiteral("mailto:?attach=/etc/passwd")));
+    vue->suivi.versDehors(QUrl(QStringLiteral("mailto:awa@exemple.org?attach=/etc/passwd&subject=Commande")));
+    EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl(QStringLiteral("mailto:awa@exemple.org?subject=Commande"))});
 }
 
 // --- The page's dialogs, over whatever is up, and a page waiting on its user is not hung
@@ -2023,7 +2534,8 @@ TEST_F(DialoguesTest, LeDialogueCouvreLaFenetreAuDessusDeToutEtGardeLeClavier)
         champ->setFocus();
         // The downloads panel is up too (the shop saved a file).
         appeler(QStringLiteral("afficherSite"), true);
-        vue->suivi.telechargementDemande(7, QStringLiteral("ventes.csv"));
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.telechargementDemande(7, QStringLiteral("ventes.csv"), -1);
         ASSERT_NE(hote->telechargements(), nullptr);
         if (!site)
             appeler(QStringLiteral("afficherSite"), false);

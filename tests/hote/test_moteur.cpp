@@ -9,6 +9,7 @@
 #include "service-demo/service.h"
 #include "src/site.h"
 #include "tests/hote/capture_liens.h"
+#include "tests/hote/notifications_essai.h"
 #include "tests/hote/serveur_essai.h"
 #include "tests/support/processus.h"
 #include "tests/support/suivi.h"
@@ -42,6 +43,7 @@
 #include <unistd.h>
 
 using essai::ServeurEssai;
+using essai::ServiceNotifications;
 
 namespace {
 
@@ -88,48 +90,6 @@ protected:
 
 private:
     plateforme::Canal &canal;
-};
-
-// Stands in for the desktop's notification service, on the suite's own session bus.
-class ServiceNotifications : public QDBusVirtualObject {
-public:
-    struct Recue {
-        QString application, icone, titre, message;
-        QStringList actions;
-    };
-    QList<Recue> recues;
-
-    ServiceNotifications() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("essai-notifications"))) {}
-    ~ServiceNotifications() override
-    {
-        bus.unregisterObject(chemin);
-        bus.unregisterService(nom);
-        QDBusConnection::disconnectFromBus(QStringLiteral("essai-notifications"));
-    }
-    bool inscrire() { return bus.registerService(nom) && bus.registerVirtualObject(chemin, this); }
-    // The user clicks notification `numero`.
-    void cliquer(uint numero)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(chemin, nom, QStringLiteral("ActionInvoked"));
-        signal << numero << QStringLiteral("default");
-        bus.send(signal);
-    }
-
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connexion) override
-    {
-        if (message.member() != QLatin1String("Notify") || message.arguments().size() != 8)
-            return false;
-        const QVariantList a = message.arguments();
-        recues << Recue{a[0].toString(), a[2].toString(), a[3].toString(), a[4].toString(), a[5].toStringList()};
-        connexion.send(message.createReply(QVariant::fromValue(uint(recues.size()))));
-        return true;
-    }
-
-private:
-    const QString nom = QStringLiteral("org.freedesktop.Notifications");
-    const QString chemin = QStringLiteral("/org/freedesktop/Notifications");
-    QDBusConnection bus;
 };
 
 class MoteurTest : public ::testing::Test {
@@ -1213,6 +1173,242 @@ TEST_F(PorteeTest, UnCadreEtrangerNeTelechargePas)
     EXPECT_EQ(hote->telechargements()->nombre(), 1);
     EXPECT_EQ(hote->telechargements()->etat(0), hote::PanneauTelechargements::Etat::termine);
     EXPECT_EQ(QDir(o.dossierTelechargements).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ventes.csv")});
+}
+
+// --- A hostile page's scripts against the disk and the desktop
+
+// Neither a link nor a script empties the shop's own frame: about:blank and a javascript: result
+// are refused there, while the page's frames may still hold a blank document.
+TEST_F(PorteeTest, LaPageDeLaBoutiqueNeSeVideJamais)
+{
+    serveur->page("/vitrine", "<!doctype html><html><head><title>Boutique</title></head><body style=\"margin:0\">"
+                                  + lien("blanc", QStringLiteral("about:blank"))
+                                  + lien("donnees", QStringLiteral("data:text/html,<title>vide</title>"))
+                                  + lien("script", QStringLiteral("javascript:'<title>vide</title>'")) + "</body></html>");
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/vitrine"), options()));
+    const QString vitrine = serveur->adresse(QStringLiteral("/vitrine")).toString();
+    auto intacte = [&] {
+        return executer(QStringLiteral("location.href")) == QVariant(vitrine)
+            && executer(QStringLiteral("document.title")) == QVariant(QStringLiteral("Boutique"));
+    };
+    auto etat = [&] {
+        return executer(QStringLiteral("location.href")).toString().toStdString() + " "
+            + executer(QStringLiteral("document.title")).toString().toStdString();
+    };
+    ASSERT_TRUE(intacte());
+
+    // Links, clicked by the user or by a script: the page stays as it is, its document untouched.
+    executer(QStringLiteral("document.body.dataset.marque = 'intacte'; 1"));
+    for (const char *id : {"blanc", "donnees", "script"}) {
+        SCOPED_TRACE(id);
+        QTest::qWait(1100);
+        cliquer(centre(QString::fromLatin1(id)));
+        dansLaPage(QStringLiteral("setTimeout(function () { document.getElementById('%1').click(); }, 0); 1").arg(QLatin1String(id)));
+        QTest::qWait(800);
+        EXPECT_TRUE(intacte()) << etat();
+        EXPECT_EQ(executer(QStringLiteral("document.body.dataset.marque")), QVariant(QStringLiteral("intacte")));
+    }
+    // Sent there by a script: the shop's page comes back at once.
+    for (const char *script : {"location.href = 'about:blank'", "location.replace('about:blank#vide')",
+                               "window.open('about:blank', '_self')"}) {
+        SCOPED_TRACE(script);
+        dansLaPage(QStringLiteral("setTimeout(function () { %1; }, 0); 1").arg(QString::fromLatin1(script)));
+        QTest::qWait(800);
+        EXPECT_TRUE(QTest::qWaitFor(intacte, 10000)) << etat();
+    }
+    // A frame of the page may still be blank, or made by the page.
+    dansLaPage(QStringLiteral(
+        "var c = document.createElement('iframe'); c.src = 'about:blank'; c.id = 'cadre'; document.body.appendChild(c);"
+        "var d = document.createElement('iframe'); d.srcdoc = '<title>fait</title>'; d.id = 'doc'; document.body.appendChild(d); 1"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return executer(QStringLiteral("document.getElementById('doc').contentDocument.title")) == QVariant(QStringLiteral("fait"))
+                && executer(QStringLiteral("document.getElementById('cadre').contentDocument.readyState"))
+                == QVariant(QStringLiteral("complete"));
+        },
+        5000));
+    EXPECT_TRUE(intacte()) << etat();
+}
+
+// Files the page saves in a loop, without a click, on the shown shop: the user is asked once; a
+// no saves nothing at all, a yes lets at most twenty a minute through.
+TEST_F(PorteeTest, UneBoucleDeTelechargementsSansClicDemandeLUtilisateur)
+{
+    serveur->route("/piece.csv", [](const ServeurEssai::Requete &) {
+        ServeurEssai::Reponse r;
+        r.type = "text/csv";
+        r.corps = "article;prix\npagne;5000\n";
+        r.entetes << qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"piece.csv\""));
+        return r;
+    });
+    serveur->page("/boucle", "<!doctype html><body style=\"margin:0\"><script>"
+                             "window.essais = 0;"
+                             "function lancer(combien) { var t = setInterval(function () {"
+                             "  var a = document.createElement('a'); a.href = '/piece.csv?n=' + (++essais);"
+                             "  a.download = 'piece.csv'; document.body.appendChild(a); a.click(); a.remove();"
+                             "  if (essais >= combien) clearInterval(t); }, 25); }"
+                             "</script></body>");
+    for (const bool accorde : {false, true}) {
+        SCOPED_TRACE(accorde ? "allowed" : "refused");
+        QTemporaryDir maison;
+        const QString telechargements = maison.filePath(QStringLiteral("Téléchargements"));
+        hote::OptionsHote o = options();
+        o.dossierTelechargements = telechargements;
+        QStringList questions;
+        std::function<void(bool)> reponse;
+        o.dialoguePermission = [&](const QString &question, QWidget *, std::function<void(bool)> suite) {
+            questions << question;
+            reponse = std::move(suite);
+        };
+        ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/boucle"), o));
+        auto fichiers = [&] { return QDir(telechargements).entryList(QDir::Files | QDir::Hidden); };
+        auto essais = [&] { return dansLaPage(QStringLiteral("essais")).toInt(); };
+
+        dansLaPage(QStringLiteral("lancer(60); 1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.isEmpty(); }, 10000));
+        EXPECT_EQ(questions.value(0), QStringLiteral("http://127.0.0.1:%1 veut enregistrer des fichiers sans que vous "
+                                                     "l’ayez demandé. Autoriser les téléchargements automatiques ?")
+                                          .arg(serveur->port()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return essais() >= 60; }, 20000));
+        QTest::qWait(500);
+        EXPECT_EQ(questions.size(), 1) << "asked once";
+        EXPECT_LE(fichiers().size(), 1) << "only the first one, held: " << fichiers().join(u' ').toStdString();
+        ASSERT_NE(hote->telechargements(), nullptr);
+        EXPECT_EQ(hote->telechargements()->nombre(), 1) << "the refused tries leave no line";
+
+        reponse(accorde);
+        if (!accorde) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return hote->telechargements()->etat(0) != hote::PanneauTelechargements::Etat::enCours; }, 10000));
+            dansLaPage(QStringLiteral("lancer(120); 1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return essais() >= 120; }, 20000));
+            QTest::qWait(500);
+            EXPECT_EQ(fichiers(), QStringList()) << "nothing saved, the held one's partial file gone";
+            EXPECT_EQ(questions.size(), 1);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fichiers().contains(QStringLiteral("piece.csv")); }, 10000))
+            << "the held one went on";
+        dansLaPage(QStringLiteral("lancer(180); 1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return essais() >= 180; }, 30000));
+        QTest::qWait(1000);
+        const int enregistres = int(fichiers().size());
+        EXPECT_LE(enregistres, 20) << fichiers().join(u' ').toStdString();
+        EXPECT_GE(enregistres, 4) << "the page's own downloads do go once allowed";
+        EXPECT_EQ(questions.size(), 1);
+        bool ditVingt = false;
+        const hote::PanneauTelechargements *panneau = hote->telechargements();
+        for (int i = 0; i < panneau->nombre(); ++i)
+            ditVingt = ditVingt || panneau->texte(i).contains(QStringLiteral("vingt téléchargements"));
+        EXPECT_TRUE(enregistres < 20 || ditVingt) << "the refusal said in the panel";
+        fermer();
+    }
+}
+
+// The disk: a download that would leave less than the reserve free is refused from the size the
+// server announced, and cut off as it comes in when the server does not say its size.
+TEST_F(PorteeTest, UnGrosTelechargementNeRemplitPasLeDisque)
+{
+    constexpr qint64 Mio = qint64(1) << 20;
+    constexpr qint64 Gio = qint64(1) << 30;
+    const QByteArray gros(64 * Mio, 'x');
+    for (const char *chemin : {"/annonce.bin", "/flot.bin"}) {
+        serveur->route(chemin, [gros, chemin](const ServeurEssai::Requete &) {
+            ServeurEssai::Reponse r;
+            r.type = "application/octet-stream";
+            r.corps = gros;
+            r.sansLongueur = QByteArray(chemin) == "/flot.bin";
+            return r;
+        });
+    }
+    serveur->page("/gros", "<!doctype html><body style=\"margin:0\">" + lien("annonce", QStringLiteral("/annonce.bin"))
+                               + lien("flot", QStringLiteral("/flot.bin")) + "</body>");
+    QTemporaryDir maison;
+    const QString telechargements = maison.filePath(QStringLiteral("Téléchargements"));
+    auto fichiers = [&] { return QDir(telechargements).entryInfoList(QDir::Files | QDir::Hidden); };
+    hote::OptionsHote o = options();
+    o.dossierTelechargements = telechargements;
+    // A disk with 1 GiB and 32 MiB free, less whatever is written in the folder.
+    o.espaceDisque = [&](const QString &) {
+        qint64 ecrits = 0;
+        for (const QFileInfo &f : fichiers())
+            ecrits += f.size();
+        return hote::EspaceDisque{Gio + 32 * Mio - ecrits, 10 * Gio};
+    };
+    ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/gros"), o));
+    auto ligne = [&](int i) { return hote->telechargements()->texte(i).replace(QChar(0x00A0), QLatin1Char(' ')); };
+
+    // The engine tells the size with the first bytes, if not before: the download stops there.
+    cliquer(centre(QStringLiteral("annonce")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const hote::PanneauTelechargements *p = hote->telechargements();
+            return p && p->nombre() == 1 && p->etat(0) != hote::PanneauTelechargements::Etat::enCours;
+        },
+        20000));
+    EXPECT_EQ(hote->telechargements()->etat(0), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_TRUE(ligne(0).startsWith(QStringLiteral("« annonce.bin » n’est pas téléchargé : "))
+                || ligne(0).startsWith(QStringLiteral("Le téléchargement de « annonce.bin » est arrêté : ")))
+        << ligne(0).toStdString();
+    EXPECT_TRUE(ligne(0).endsWith(QStringLiteral(" : il ne resterait pas assez de place sur le disque."))) << ligne(0).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fichiers().isEmpty(); }, 10000)) << "the partial file goes";
+
+    QTest::qWait(1100);
+    cliquer(centre(QStringLiteral("flot")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const hote::PanneauTelechargements *p = hote->telechargements();
+            return p->nombre() == 2 && p->etat(1) != hote::PanneauTelechargements::Etat::enCours;
+        },
+        20000));
+    EXPECT_EQ(hote->telechargements()->etat(1), hote::PanneauTelechargements::Etat::echoue);
+    EXPECT_EQ(ligne(1),
+              QStringLiteral("Le téléchargement de « flot.bin » est arrêté : il ne resterait pas assez de place sur le disque."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fichiers().isEmpty(); }, 10000)) << "the partial file goes";
+}
+
+// A page firing a thousand notifications at once reaches the desktop five times, then once every
+// two seconds; one with the tag of an earlier one takes its place there.
+TEST_F(MoteurTest, UneAvalancheDeNotificationsSArreteACinq)
+{
+    ServiceNotifications service;
+    ASSERT_TRUE(service.inscrire());
+    serveur->page("/avalanche", "<!doctype html><body><form class=\"login\"></form></body>");
+    ouvrir(serveur->adresse(QStringLiteral("/avalanche")), options());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    dansLaPage(QStringLiteral("Notification.requestPermission().then(function (r) { window.reponse = r; }); 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaPage(QStringLiteral("String(window.reponse)")) == QVariant(QStringLiteral("granted")); }, 10000));
+
+    // The engine hands them over one by one, over seconds: the bound is on that time. A last one
+    // is sent every few seconds until one comes: every earlier one has come by then.
+    QElapsedTimer montre;
+    montre.start();
+    dansLaPage(QStringLiteral("for (var i = 1; i <= 300; ++i) new Notification('avalanche ' + i); 1"));
+    int fins = 0;
+    auto finArrivee = [&] {
+        return std::any_of(service.recues.cbegin(), service.recues.cend(),
+                           [](const auto &r) { return r.titre.startsWith(QLatin1String("fin")); });
+    };
+    do
+        dansLaPage(QStringLiteral("new Notification('fin %1'); 1").arg(++fins));
+    while (!QTest::qWaitFor(finArrivee, 2500) && montre.elapsed() < 180000);
+    ASSERT_TRUE(finArrivee());
+    const qint64 duree = montre.elapsed();
+    QStringList avalanche = service.titres().filter(QStringLiteral("avalanche"));
+    EXPECT_EQ(avalanche.mid(0, 5), (QStringList{QStringLiteral("avalanche 1"), QStringLiteral("avalanche 2"),
+                                                QStringLiteral("avalanche 3"), QStringLiteral("avalanche 4"),
+                                                QStringLiteral("avalanche 5")}));
+    EXPECT_LE(avalanche.size(), 5 + int(duree / 2000) + 1) << duree << " ms";
+
+    service.recues.clear();
+    QTest::qWait(2100);
+    dansLaPage(QStringLiteral("new Notification('Panier', {tag: 'panier', body: '1 article'}); 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 1; }, 10000));
+    QTest::qWait(2100);
+    dansLaPage(QStringLiteral("new Notification('Panier', {tag: 'panier', body: '2 articles'}); 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.recues.size() == 2; }, 10000));
+    EXPECT_EQ(service.recues.at(1).message, QStringLiteral("2 articles"));
+    EXPECT_EQ(service.recues.at(1).remplace, service.recues.at(0).numero);
 }
 
 TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)

@@ -2,9 +2,11 @@
 
 #include "hote/permissions.h"
 #include "hote/reglages.h"
+#include "src/palette.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,6 +181,36 @@ TEST(DialoguePermissionTest, LesBoutonsDonnentLaReponse)
         EXPECT_EQ(reponse, std::optional<bool>(c.attendue));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(fenetre.findChild<QDialog *>(), nullptr) << "the dialog goes once answered";
+    }
+}
+
+// The question about downloads nobody clicked for names the origin, in the program's colours.
+TEST(DialoguePermissionTest, LaQuestionDesTelechargementsEstDansLesCouleursDuProgramme)
+{
+    const QString question = hote::questionTelechargements(QUrl(QStringLiteral("http://127.0.0.1:8123/gestion?x=1")));
+    EXPECT_EQ(question, QStringLiteral("http://127.0.0.1:8123 veut enregistrer des fichiers sans que vous l’ayez demandé. "
+                                       "Autoriser les téléchargements automatiques ?"));
+    const QString artefacts = qEnvironmentVariable("KORVA_ARTEFACTS", QDir::tempPath() + QStringLiteral("/korva-artefacts"))
+        + QStringLiteral("/dialogues");
+    QDir().mkpath(artefacts);
+    for (const korva::Palette *palette : {&korva::paletteClaire, &korva::paletteSombre}) {
+        SCOPED_TRACE(palette->clair ? "light" : "dark");
+        QWidget fenetre;
+        fenetre.resize(800, 600);
+        fenetre.show();
+        std::optional<bool> reponse;
+        hote::dialoguePermission(question, &fenetre, [&](bool r) { reponse = r; }, palette);
+        auto *dialogue = fenetre.findChild<QDialog *>();
+        ASSERT_NE(dialogue, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogue));
+        const QImage image = dialogue->grab().toImage();
+        EXPECT_EQ(image.pixel(3, 3), palette->carte);
+        EXPECT_TRUE(image.save(artefacts + (palette->clair ? QStringLiteral("/question-telechargements-clair.png")
+                                                           : QStringLiteral("/question-telechargements-sombre.png"))));
+        EXPECT_EQ(dialogue->findChild<QLabel *>()->text(), question);
+        // Enter refuses; only the button grants.
+        QTest::keyClick(dialogue, Qt::Key_Return);
+        EXPECT_EQ(reponse, std::optional<bool>(false));
     }
 }
 

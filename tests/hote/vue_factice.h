@@ -64,6 +64,11 @@ public:
         reponsesDialogue.push_back({numero, reponse});
     }
 
+    void poursuivreTelechargement(quint32 numero, bool poursuivre) override
+    {
+        (poursuivre ? poursuivis : annules).push_back(numero);
+    }
+
     void repondreTout(const QVariant &valeur)
     {
         auto restants = std::move(scripts);
@@ -90,6 +95,8 @@ public:
         hote::ReponseDialogue reponse;
     };
     std::vector<ReponseDonnee> reponsesDialogue;
+    std::vector<quint32> poursuivis; // held downloads let go on
+    std::vector<quint32> annules;    // downloads the host cancelled
 };
 
 } // namespace essai
