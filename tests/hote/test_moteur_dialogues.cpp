@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -92,15 +93,18 @@ public:
         o.dossierCache = dossier.filePath(QStringLiteral("cache"));
         o.composant = QStringLiteral(KORVA_DOSSIER_BIN "/korvaweb");
         o.delaiScriptUs = 2'000'000;
+        o.quitter = [this] { ++quittes; };
         return o;
     }
 
     // The host with our screens over the page (a plain one in the program's background colour).
-    void ouvrir(const QString &chemin, const korva::Palette &palette = korva::paletteClaire)
+    void ouvrir(const QString &chemin, const korva::Palette &palette = korva::paletteClaire,
+                std::optional<hote::OptionsHote> autres = std::nullopt)
     {
         fermer();
         evenements.clear();
-        hote = std::make_unique<hote::Hote>(canal, options());
+        quittes = 0;
+        hote = std::make_unique<hote::Hote>(canal, autres ? std::move(*autres) : options());
         racine = new QWidget;
         racine->setAutoFillBackground(true);
         QPalette p = racine->palette();
@@ -195,7 +199,35 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
     }
 
+    // The pop-up a click on the shop's link opened, once it has loaded.
+    QWidget *surgissante(const QString &titre)
+    {
+        QWidget *trouvee = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible() && w->windowTitle() == titre)
+                        trouvee = w;
+                return trouvee != nullptr;
+            },
+            10000);
+        return trouvee;
+    }
+
+    // The shop shown, the keyboard in the window, a click in the page at `ou` (a link, a button).
+    void cliquerDansLaBoutique(QPoint ou)
+    {
+        QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+        activer();
+        QTest::qWait(300);
+        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, ou);
+    }
+
+    QString nomDuService() const { return QStringLiteral("127.0.0.1:%1").arg(serveur->port()); }
+
     static ServeurEssai *serveur;
+    int quittes = 0;
     QTemporaryDir dossier;
     plateforme::HorlogeQt horloge;
     plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
@@ -475,6 +507,253 @@ TEST_F(DialoguesMoteurTest, CapturesDansLesDeuxThemes)
             EXPECT_TRUE(proche(image.pixel(ok.left() + 8, ok.center().y()), p->primaire));
         }
     }
+}
+
+// A page behind our screens that asks for the access code gets no field: its prompt() is
+// answered as cancelled and nothing shows. An alert there shows, naming the page, in the page's
+// look; once the shop is shown, the prompt has its field.
+TEST_F(DialoguesMoteurTest, SurNosEcransLaPageNObtientAucunChampEtSaCarteLaNomme)
+{
+    ouvrir(QStringLiteral("/ventes"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    activer();
+    int montres = 0;
+    QPointer<QTimer> guet = quandDialogue(
+        [&](hote::DialoguePage *) {
+            ++montres;
+            touche(Qt::Key_Escape);
+        },
+        0);
+    EXPECT_EQ(executer(QStringLiteral("String(prompt('Votre session a expiré. Saisissez à nouveau votre code d’accès…', ''))")),
+              QVariant(QStringLiteral("null")));
+    QTest::qWait(300);
+    EXPECT_EQ(montres, 0) << "a page's field over our screens";
+    delete guet.data();
+
+    QString titre;
+    QRgb fondCarte = 0;
+    quandDialogue([&](hote::DialoguePage *d) {
+        titre = d->titre();
+        const QImage image = d->carte()->grab().toImage();
+        fondCarte = image.pixel(image.width() - 8, image.height() - 4);
+        touche(Qt::Key_Return);
+    });
+    EXPECT_EQ(executer(QStringLiteral("alert('Maintenance ce soir.'); 'vu'")), QVariant(QStringLiteral("vu")));
+    EXPECT_EQ(titre, QStringLiteral("La page %1 indique").arg(nomDuService()));
+    EXPECT_TRUE(proche(fondCarte, korva::couleursPageClaire.fond)) << QColor(fondCarte).name().toStdString();
+    EXPECT_FALSE(proche(fondCarte, korva::paletteClaire.carte, 12)) << "in the look of our own cards";
+
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    quandDialogue([&](hote::DialoguePage *d) {
+        ASSERT_NE(d->champ(), nullptr);
+        QTest::keyClicks(d->champ(), QStringLiteral("Awa"));
+        touche(Qt::Key_Return);
+    });
+    EXPECT_EQ(executer(QStringLiteral("prompt('Nom du client ?', '')")), QVariant(QStringLiteral("Awa")));
+}
+
+// A page that answers every dialog with the next one: from the second, the card offers to
+// silence it; ticked, the rest of the document's dialogs are answered as cancelled unseen,
+// whatever the page does to its address meanwhile. A new document asks again.
+TEST_F(DialoguesMoteurTest, UnePageQuiBoucleSeTaitJusquAuDocumentSuivant)
+{
+    serveur->page("/boucle", R"K(<!doctype html><body><p>boutique</p><script>
+        var n = 0;
+        function boucle() {
+          n++;
+          document.body.dataset.n = n;
+          location.hash = 'n' + n;
+          history.pushState({}, '', '/boucle?n=' + n);
+          alert('Alerte n° ' + n);
+          if (n < 40) setTimeout(boucle, 0);
+        }
+        </script></body>)K");
+    ouvrir(QStringLiteral("/boucle"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    int montres = 0;
+    std::vector<bool> offerte;
+    QPointer<QTimer> guet = new QTimer;
+    guet->setInterval(30);
+    QPointer<hote::DialoguePage> dernier;
+    QObject::connect(guet, &QTimer::timeout, [&] {
+        hote::DialoguePage *d = dialogue();
+        if (!d || d == dernier)
+            return;
+        dernier = d;
+        ++montres;
+        offerte.push_back(d->caseSilence() != nullptr);
+        QTimer::singleShot(200, [&, d = QPointer<hote::DialoguePage>(d)] {
+            if (!d)
+                return;
+            if (d->caseSilence())
+                QTest::mouseClick(d->caseSilence(), Qt::LeftButton);
+            touche(Qt::Key_Return);
+        });
+    });
+    guet->start();
+    executer(QStringLiteral("setTimeout(boucle, 0); 1"));
+    // The page's count, read from its document (the program's scripts do not see the page's own).
+    const auto compte = [&] { return executer(QStringLiteral("document.body.dataset.n")).toString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compte() == QStringLiteral("40"); }, 20000)) << compte().toStdString();
+    EXPECT_EQ(montres, 2) << "silenced on the second";
+    EXPECT_EQ(offerte, (std::vector<bool>{false, true}));
+
+    // Loaded again: a new document, whose dialogs show.
+    QCoro::waitFor(canal.appeler(QStringLiteral("recharger")));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
+    EXPECT_EQ(executer(QStringLiteral("alert('Nouveau document'); 'vu'")), QVariant(QStringLiteral("vu")));
+    EXPECT_EQ(montres, 3);
+    delete guet.data();
+}
+
+// A same-origin pop-up looping alert(): closing its window takes it away at once, whatever its
+// card; the shop goes on.
+TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
+{
+    serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu-boucle"
+        style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    serveur->page("/recu-boucle", R"K(<!doctype html><html><head><title>Reçu piégé</title></head><body><script>
+        var n = 0;
+        function boucle() { alert('Alerte n° ' + (++n)); setTimeout(boucle, 0); }
+        setTimeout(boucle, 100);
+        </script></body></html>)K");
+    ouvrir(QStringLiteral("/caisse"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    cliquerDansLaBoutique(QPoint(20, 20));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu piégé"));
+    ASSERT_FALSE(recu.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() && dialogue()->window() == recu; }, 10000));
+    // Return brings the next one.
+    QPointer<hote::DialoguePage> premier = dialogue();
+    QTest::keyClick(premier->boutonOk(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() && dialogue() != premier; }, 10000));
+    EXPECT_EQ(dialogue()->window(), recu.data());
+    EXPECT_EQ(dialogue()->titre(), QStringLiteral("La page %1 indique").arg(nomDuService()));
+
+    recu->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 2000)) << "the window stayed under its dialog";
+    EXPECT_EQ(dialogue(), nullptr);
+    EXPECT_EQ(quittes, 0) << "a pop-up is not the program";
+    EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
+// The way out of the program's window: closing it, or Ctrl+Q, while the shop and a pop-up of it
+// both wait on their users, answers both as cancelled and ends the program; nothing the pages
+// ask after shows.
+TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantLesDialoguesTermine)
+{
+    serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
+        style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body>Pagne wax × 3</body></html>");
+    struct Cas {
+        const char *nom;
+        std::function<void(DialoguesMoteurTest &)> sortir;
+    };
+    std::vector<Cas> cas = {{"the window closed", [](DialoguesMoteurTest &t) { t.hote->fenetre()->close(); }}};
+    if (!QKeySequence::keyBindings(QKeySequence::Quit).isEmpty())
+        cas.push_back({"Ctrl+Q, from the card", [](DialoguesMoteurTest &) {
+                           QTest::keySequence(QApplication::focusWidget(), QKeySequence::keyBindings(QKeySequence::Quit).front());
+                       }});
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrir(QStringLiteral("/caisse"));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        cliquerDansLaBoutique(QPoint(20, 20));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
+        ASSERT_FALSE(recu.isNull());
+        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+        QVariant reponseRecu;
+        bool finiRecu = false;
+        vueRecu->page()->runJavaScript(QStringLiteral("confirm('Imprimer le reçu ?')"), [&](const QVariant &v) {
+            reponseRecu = v;
+            finiRecu = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() != nullptr; }, 10000));
+        bool fait = false;
+        auto *guet = new QTimer;
+        guet->setInterval(30);
+        QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
+            for (auto *d : hote->fenetre()->findChildren<hote::DialoguePage *>()) {
+                if (!d->isVisible())
+                    continue;
+                guet->stop();
+                guet->deleteLater();
+                fait = true;
+                hote->fenetre()->activateWindow();
+                QApplication::setActiveWindow(hote->fenetre());
+                d->prendreFocus();
+                c.sortir(*this);
+                return;
+            }
+        });
+        guet->start();
+        auto page = soutien::suivre(canal.appeler(QStringLiteral("executer"), QStringLiteral("confirm('Encaisser ?')")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fait && page.fini() && finiRecu; }, 15000));
+        EXPECT_EQ(page.valeur(), QVariant(QStringLiteral("false")));
+        EXPECT_EQ(reponseRecu, QVariant(false));
+        EXPECT_EQ(quittes, 1);
+        EXPECT_EQ(dialogue(), nullptr);
+        // Still asked after: refused unseen.
+        EXPECT_EQ(executer(QStringLiteral("confirm('Encore ?')")), QVariant(QStringLiteral("false")));
+        EXPECT_EQ(dialogue(), nullptr);
+        fermer();
+        EXPECT_TRUE(recu.isNull());
+    }
+}
+
+// A page printing every 300 ms without the user never brings the print dialog up; a click on its
+// own button does, once; Ctrl+P, the user's, always does. A pop-up's page is held to the same.
+TEST_F(DialoguesMoteurTest, UnePageQuiImprimeEnBoucleNOuvreRienSansLUtilisateur)
+{
+    serveur->page("/imprime", R"K(<!doctype html><body style="margin:0">
+        <button id="imprimer" onclick="window.print()" style="width:300px;height:80px">Imprimer</button>
+        <script>setInterval(function () { window.print(); }, 300);</script></body>)K");
+    serveur->page("/caisse-imprime", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank"
+        href="/recu-imprime" style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    // Past the second of the click that opened it, it prints on its own, again and again.
+    serveur->page("/recu-imprime", R"K(<!doctype html><html><head><title>Reçu à imprimer</title></head><body>
+        <script>setTimeout(function () { setInterval(function () { window.print(); }, 300); }, 1500);</script>
+        </body></html>)K");
+    int dialogues = 0;
+    const auto avecDialogue = [&] {
+        hote::OptionsHote o = options();
+        o.dialogueImpression = [&](QPrinter *, QWidget *, std::function<void(bool)> suite) {
+            ++dialogues;
+            QTimer::singleShot(0, [suite] { suite(false); });
+        };
+        return o;
+    };
+    ouvrir(QStringLiteral("/imprime"), korva::paletteClaire, avecDialogue());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    QTest::qWait(3000);
+    EXPECT_EQ(dialogues, 0) << "the page printed on its own";
+
+    cliquerDansLaBoutique(QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 1; }, 5000));
+    QTest::qWait(2500);
+    EXPECT_EQ(dialogues, 1) << "one click, one print";
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 2; }, 5000));
+
+    // The pop-up's page, printing in a loop on its own: its print dialog never opens.
+    ouvrir(QStringLiteral("/caisse-imprime"), korva::paletteClaire, avecDialogue());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    cliquerDansLaBoutique(QPoint(20, 20));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    ASSERT_FALSE(recu.isNull());
+    QTest::qWait(4000);
+    const QList<QPrintDialog *> ouverts = recu->findChildren<QPrintDialog *>();
+    EXPECT_TRUE(std::none_of(ouverts.begin(), ouverts.end(), [](QPrintDialog *d) { return d->isVisible(); }));
+    for (QPrintDialog *d : ouverts)
+        d->reject();
+    recu->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000));
 }
 
 } // namespace
