@@ -12,6 +12,7 @@
 #include "tests/support/suivi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -85,7 +86,7 @@ public:
             QTest::qWait(50);
     }
 
-    hote::OptionsHote options() const
+    hote::OptionsHote options()
     {
         hote::OptionsHote o;
         o.fichierReglages = dossier.filePath(QStringLiteral("config/reglages.json"));
@@ -203,7 +204,7 @@ public:
     QWidget *surgissante(const QString &titre)
     {
         QWidget *trouvee = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible() && w->windowTitle() == titre)
@@ -263,16 +264,6 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Return); }, QStringLiteral("true")},
         {"confirm, Escape", QStringLiteral("confirm('Supprimer la vente ?')"), hote::GenreDialogue::confirmation,
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Escape); }, QStringLiteral("false")},
-        {"prompt, typed", QStringLiteral("prompt('Nom du client ?', 'Awa')"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) {
-             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fatou Diop"));
-             t.touche(Qt::Key_Return);
-         },
-         QStringLiteral("Fatou Diop")},
-        {"prompt, default kept", QStringLiteral("prompt('Quantité ?', '3')"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Enter); }, QStringLiteral("3")},
-        {"prompt, cancelled", QStringLiteral("String(prompt('Quantité ?', '3'))"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Escape); }, QStringLiteral("null")},
         {"alert, then the script goes on", QStringLiteral("alert('Vente enregistrée.'); 'vu'"), hote::GenreDialogue::alerte,
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Return); }, QStringLiteral("vu")},
     };
@@ -281,8 +272,10 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
         std::optional<hote::GenreDialogue> genre;
         bool couverteAlors = false, dansLaFenetre = false;
         QImage image;
+        QRect carte;
         quandDialogue([&](hote::DialoguePage *d) {
             genre = d->genre();
+            carte = d->carte()->geometry();
             couverteAlors = couverte();
             dansLaFenetre = d->window() == hote->fenetre() && d->geometry() == hote->fenetre()->rect();
             if (image.isNull())
@@ -294,10 +287,10 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
         EXPECT_TRUE(couverteAlors) << "the page stayed behind our screens";
         EXPECT_TRUE(dansLaFenetre);
         EXPECT_EQ(dialogue(), nullptr);
-        // On screen, over our screen: the veil and the card, not the screen alone.
+        // On screen, over our screen: the veil and the page's card, not the screen alone.
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(proche(image.pixel(image.width() / 2, image.height() / 2), korva::paletteClaire.carte));
-        EXPECT_FALSE(proche(image.pixel(5, 5), korva::paletteClaire.fond, 20));
+        EXPECT_TRUE(proche(image.pixel(carte.right() - 8, carte.bottom() - 4), korva::couleursPageClaire.fond));
+        EXPECT_FALSE(proche(image.pixel(5, image.height() - 5), korva::paletteClaire.fond, 20));
     }
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")}) << "no reload, no failure";
 }
@@ -407,45 +400,40 @@ TEST_F(DialoguesMoteurTest, LHotePartantPendantLeDialogue)
     EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
 }
 
-// A receipt the shop opened in a window of its own asks: the card is over that window, which does
-// not close under it; the host going meanwhile takes the window along and leaves nothing behind.
+// A receipt the shop opened in a window of its own asks: the card is over that window. Answered,
+// the page hears the answer; the window closed under it, the page hears a refusal and the window
+// goes at once; the host going meanwhile takes the window along. Nothing is left behind.
 TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
 {
     serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
         style="display:block;width:300px;height:60px">reçu</a></body>)K");
     serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head>"
                            "<body><p>Pagne wax × 3</p></body></html>");
-    for (const bool hotePart : {false, true}) {
-        SCOPED_TRACE(hotePart ? "the host goes" : "answered");
+    enum class Fin { repondu, fermee, hotePart };
+    for (const Fin fin : {Fin::repondu, Fin::fermee, Fin::hotePart}) {
+        SCOPED_TRACE(int(fin));
         ouvrir(QStringLiteral("/caisse"));
         ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-        QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
-        activer();
-        QTest::qWait(300);
-        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
-        QPointer<QWidget> recu;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible()
-                        && w->windowTitle() == QStringLiteral("Reçu n° 42"))
-                        recu = w;
-                return !recu.isNull();
-            },
-            10000));
+        cliquerDansLaBoutique(QPoint(20, 20));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
+        ASSERT_FALSE(recu.isNull());
         QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
         ASSERT_NE(vueRecu, nullptr);
 
-        bool surLeRecu = false, resteOuvert = false;
+        bool surLeRecu = false;
         quandDialogue([&](hote::DialoguePage *d) {
             surLeRecu = d->window() == recu && d->geometry() == recu->rect();
-            recu->close();
-            resteOuvert = recu && recu->isVisible();
-            if (hotePart)
-                hote.reset();
-            else
+            switch (fin) {
+            case Fin::repondu:
                 QTest::keyClick(d->boutonOk(), Qt::Key_Return);
+                break;
+            case Fin::fermee:
+                recu->close();
+                break;
+            case Fin::hotePart:
+                hote.reset();
+                break;
+            }
         });
         QVariant reponse;
         bool fini = false;
@@ -455,16 +443,25 @@ TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return fini; }, 15000));
         EXPECT_TRUE(surLeRecu);
-        EXPECT_TRUE(resteOuvert) << "the window closed under its dialog";
-        if (hotePart) {
-            EXPECT_TRUE(recu.isNull());
-            EXPECT_EQ(dialogue(), nullptr);
-            QTest::qWait(500);
-        } else {
+        EXPECT_EQ(dialogue(), nullptr);
+        switch (fin) {
+        case Fin::repondu:
             EXPECT_EQ(reponse, QVariant(true));
+            ASSERT_FALSE(recu.isNull());
+            EXPECT_TRUE(recu->isVisible());
             recu->close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000)) << "once answered, it closes";
+            break;
+        case Fin::fermee:
+            // The page heard a refusal; its script's value goes with the page.
+            EXPECT_NE(reponse, QVariant(true));
+            EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42"))) << "the shop goes on";
+            break;
+        case Fin::hotePart:
+            EXPECT_NE(reponse, QVariant(true));
+            break;
         }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000));
+        QTest::qWait(500);
         fermer();
     }
     // The engine is whole.
@@ -503,8 +500,11 @@ TEST_F(DialoguesMoteurTest, CapturesDansLesDeuxThemes)
                                               "Elle ne comptera plus dans la caisse du jour.')")),
                       QVariant(QStringLiteral("false")));
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(proche(image.pixel(carte.right() - 30, carte.top() + 14), p->carte));
-            EXPECT_TRUE(proche(image.pixel(ok.left() + 8, ok.center().y()), p->primaire));
+            // The page's look, not our screens': its strip, its card, its answer button.
+            const korva::CouleursPage &page = korva::couleursPage(*p);
+            EXPECT_TRUE(proche(image.pixel(carte.right() - 30, carte.top() + 8), page.bandeau));
+            EXPECT_TRUE(proche(image.pixel(carte.right() - 8, carte.bottom() - 4), page.fond));
+            EXPECT_TRUE(proche(image.pixel(ok.left() + 8, ok.center().y()), page.principal));
         }
     }
 }
@@ -543,14 +543,37 @@ TEST_F(DialoguesMoteurTest, SurNosEcransLaPageNObtientAucunChampEtSaCarteLaNomme
     EXPECT_TRUE(proche(fondCarte, korva::couleursPageClaire.fond)) << QColor(fondCarte).name().toStdString();
     EXPECT_FALSE(proche(fondCarte, korva::paletteClaire.carte, 12)) << "in the look of our own cards";
 
+    // Over the shop, the prompt has its field, answered from the keyboard.
     QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
     activer();
-    quandDialogue([&](hote::DialoguePage *d) {
-        ASSERT_NE(d->champ(), nullptr);
-        QTest::keyClicks(d->champ(), QStringLiteral("Awa"));
-        touche(Qt::Key_Return);
-    });
-    EXPECT_EQ(executer(QStringLiteral("prompt('Nom du client ?', '')")), QVariant(QStringLiteral("Awa")));
+    struct Cas {
+        const char *nom;
+        QString script;
+        std::function<void(DialoguesMoteurTest &)> geste;
+        QVariant attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"typed", QStringLiteral("prompt('Nom du client ?', 'Awa')"),
+         [](DialoguesMoteurTest &t) {
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fatou Diop"));
+             t.touche(Qt::Key_Return);
+         },
+         QStringLiteral("Fatou Diop")},
+        {"default kept", QStringLiteral("prompt('Quantité ?', '3')"), [](DialoguesMoteurTest &t) { t.touche(Qt::Key_Enter); },
+         QStringLiteral("3")},
+        {"cancelled", QStringLiteral("String(prompt('Quantité ?', '3'))"),
+         [](DialoguesMoteurTest &t) { t.touche(Qt::Key_Escape); }, QStringLiteral("null")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        bool champ = false;
+        quandDialogue([&](hote::DialoguePage *d) {
+            champ = d->champ() != nullptr;
+            c.geste(*this);
+        });
+        EXPECT_EQ(executer(c.script), c.attendu);
+        EXPECT_TRUE(champ);
+    }
 }
 
 // A page that answers every dialog with the next one: from the second, the card offers to
@@ -568,6 +591,7 @@ TEST_F(DialoguesMoteurTest, UnePageQuiBoucleSeTaitJusquAuDocumentSuivant)
           alert('Alerte n° ' + n);
           if (n < 40) setTimeout(boucle, 0);
         }
+        document.addEventListener('boucler', function () { setTimeout(boucle, 0); });
         </script></body>)K");
     ouvrir(QStringLiteral("/boucle"));
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
@@ -594,7 +618,8 @@ TEST_F(DialoguesMoteurTest, UnePageQuiBoucleSeTaitJusquAuDocumentSuivant)
         });
     });
     guet->start();
-    executer(QStringLiteral("setTimeout(boucle, 0); 1"));
+    // Started by the page's own script (the program's scripts live in a world of their own).
+    executer(QStringLiteral("document.dispatchEvent(new Event('boucler')); 1"));
     // The page's count, read from its document (the program's scripts do not see the page's own).
     const auto compte = [&] { return executer(QStringLiteral("document.body.dataset.n")).toString(); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return compte() == QStringLiteral("40"); }, 20000)) << compte().toStdString();
@@ -625,81 +650,98 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
     cliquerDansLaBoutique(QPoint(20, 20));
     QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu piégé"));
     ASSERT_FALSE(recu.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() && dialogue()->window() == recu; }, 10000));
-    // Return brings the next one.
-    QPointer<hote::DialoguePage> premier = dialogue();
-    QTest::keyClick(premier->boutonOk(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() && dialogue() != premier; }, 10000));
-    EXPECT_EQ(dialogue()->window(), recu.data());
-    EXPECT_EQ(dialogue()->titre(), QStringLiteral("La page %1 indique").arg(nomDuService()));
-
-    recu->close();
+    // The engine's call into a dialog runs a loop of its own: what the user does is done from a
+    // timer, inside it. Return brings the next alert; then the window is closed.
+    int etape = 0;
+    QPointer<hote::DialoguePage> premier;
+    bool dansLeRecu = false;
+    QString titre;
+    auto *guet = new QTimer;
+    guet->setInterval(50);
+    QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
+        hote::DialoguePage *d = dialogue();
+        if (!d)
+            return;
+        if (etape == 0) {
+            premier = d;
+            etape = 1;
+            QTest::keyClick(d->boutonOk(), Qt::Key_Return);
+        } else if (etape == 1 && d != premier) {
+            dansLeRecu = d->window() == recu;
+            titre = d->titre();
+            etape = 2;
+            guet->stop();
+            guet->deleteLater();
+            recu->close();
+        }
+    });
+    guet->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return etape == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 2000)) << "the window stayed under its dialog";
+    if (!recu.isNull())
+        fermer(); // the host takes it along
+    EXPECT_TRUE(dansLeRecu);
+    EXPECT_EQ(titre, QStringLiteral("La page %1 indique").arg(nomDuService()));
     EXPECT_EQ(dialogue(), nullptr);
     EXPECT_EQ(quittes, 0) << "a pop-up is not the program";
     EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
 }
 
-// The way out of the program's window: closing it, or Ctrl+Q, while the shop and a pop-up of it
-// both wait on their users, answers both as cancelled and ends the program; nothing the pages
-// ask after shows.
-TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantLesDialoguesTermine)
+// The way out of the program's window: closing it, or Ctrl+Q, while the shop or a pop-up of it
+// waits on its user (not both: they share a renderer, stopped while one asks) answers the dialog
+// as cancelled and ends the program; nothing the page asks after shows.
+TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
 {
     serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
         style="display:block;width:300px;height:60px">reçu</a></body>)K");
     serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body>Pagne wax × 3</body></html>");
+    const bool toucheQuitter = !QKeySequence::keyBindings(QKeySequence::Quit).isEmpty();
     struct Cas {
         const char *nom;
-        std::function<void(DialoguesMoteurTest &)> sortir;
+        bool surgissante; // the pop-up asks, else the shop
+        bool clavier;     // Ctrl+Q, else the window closed
     };
-    std::vector<Cas> cas = {{"the window closed", [](DialoguesMoteurTest &t) { t.hote->fenetre()->close(); }}};
-    if (!QKeySequence::keyBindings(QKeySequence::Quit).isEmpty())
-        cas.push_back({"Ctrl+Q, from the card", [](DialoguesMoteurTest &) {
-                           QTest::keySequence(QApplication::focusWidget(), QKeySequence::keyBindings(QKeySequence::Quit).front());
-                       }});
-    for (const Cas &c : cas) {
+    for (const Cas &c : {Cas{"the shop asks, the window closed", false, false}, Cas{"the shop asks, Ctrl+Q on its card", false, true},
+                         Cas{"a pop-up asks, the window closed", true, false}, Cas{"a pop-up asks, Ctrl+Q in the window", true, true}}) {
         SCOPED_TRACE(c.nom);
+        if (c.clavier && !toucheQuitter)
+            continue; // no quit key on this desktop
         ouvrir(QStringLiteral("/caisse"));
         ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
         cliquerDansLaBoutique(QPoint(20, 20));
         QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
         ASSERT_FALSE(recu.isNull());
-        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
-        QVariant reponseRecu;
-        bool finiRecu = false;
-        vueRecu->page()->runJavaScript(QStringLiteral("confirm('Imprimer le reçu ?')"), [&](const QVariant &v) {
-            reponseRecu = v;
-            finiRecu = true;
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue() != nullptr; }, 10000));
         bool fait = false;
-        auto *guet = new QTimer;
-        guet->setInterval(30);
-        QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
-            for (auto *d : hote->fenetre()->findChildren<hote::DialoguePage *>()) {
-                if (!d->isVisible())
-                    continue;
-                guet->stop();
-                guet->deleteLater();
+        quandDialogue(
+            [&](hote::DialoguePage *d) {
                 fait = true;
                 hote->fenetre()->activateWindow();
                 QApplication::setActiveWindow(hote->fenetre());
-                d->prendreFocus();
-                c.sortir(*this);
-                return;
-            }
+                if (!c.surgissante)
+                    d->prendreFocus();
+                if (c.clavier)
+                    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : hote->fenetre(),
+                                       QKeySequence::keyBindings(QKeySequence::Quit).front());
+                else
+                    hote->fenetre()->close();
+            },
+            100);
+        QVariant reponse;
+        bool fini = false;
+        QWebEnginePage *page = c.surgissante ? recu->findChild<QWebEngineView *>()->page() : vueWeb()->page();
+        page->runJavaScript(QStringLiteral("confirm('Encaisser ?')"), [&](const QVariant &v) {
+            reponse = v;
+            fini = true;
         });
-        guet->start();
-        auto page = soutien::suivre(canal.appeler(QStringLiteral("executer"), QStringLiteral("confirm('Encaisser ?')")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fait && page.fini() && finiRecu; }, 15000));
-        EXPECT_EQ(page.valeur(), QVariant(QStringLiteral("false")));
-        EXPECT_EQ(reponseRecu, QVariant(false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fait && fini; }, 15000));
+        EXPECT_EQ(reponse, QVariant(false));
         EXPECT_EQ(quittes, 1);
         EXPECT_EQ(dialogue(), nullptr);
         // Still asked after: refused unseen.
         EXPECT_EQ(executer(QStringLiteral("confirm('Encore ?')")), QVariant(QStringLiteral("false")));
         EXPECT_EQ(dialogue(), nullptr);
+        EXPECT_EQ(quittes, 1);
         fermer();
         EXPECT_TRUE(recu.isNull());
     }
