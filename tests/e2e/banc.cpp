@@ -409,7 +409,9 @@ std::optional<QString> Programme::fenetreNommee(const QString &titre, int attent
         for (const QByteArray &brut : ids) {
             const QString id = QString::fromLatin1(brut.trimmed());
             const auto nom = outil(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
-            if (!id.isEmpty() && nom && QString::fromUtf8(nom->trimmed()) == titre)
+            // Qt adds the program's name to its other windows' titles.
+            const QString lu = nom ? QString::fromUtf8(nom->trimmed()) : QString();
+            if (!id.isEmpty() && (lu == titre || lu.startsWith(titre + QStringLiteral(" — "))))
                 return id;
         }
         if (montre.elapsed() >= attenteMs)
