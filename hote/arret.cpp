@@ -35,7 +35,10 @@ void arreterProprementSurSignal()
         char octets[16];
         while (::read(tube[0], octets, sizeof octets) > 0) {
         }
+        // The windows are asked to close first, as at the end of a session; a stop the system
+        // asked for is not theirs to refuse, and it ends every loop, a page dialog's included.
         QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = surSignal;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -91,10 +92,11 @@ qreal TexteDialogue::mettreEnPage(QTextLayout &mise, qreal largeur) const
 
 // ----- BoutonDialogue -----------------------------------------------------------------------
 
-BoutonDialogue::BoutonDialogue(const QString &libelle, bool principal, const korva::Palette &palette, QWidget *parent)
-    : QPushButton(libelle, parent), principal(principal), couleurs(palette)
+BoutonDialogue::BoutonDialogue(const QString &libelle, bool principal, const korva::CouleursPage &couleurs,
+                               QWidget *parent)
+    : QPushButton(libelle, parent), principal(principal), couleurs(couleurs)
 {
-    setFont(korva::policeTexte(15.5, 700));
+    setFont(korva::policeTexte(14, 600));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setAutoDefault(false);
@@ -104,7 +106,7 @@ BoutonDialogue::BoutonDialogue(const QString &libelle, bool principal, const kor
 QSize BoutonDialogue::sizeHint() const
 {
     const int texte = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
-    return {std::max(principal ? 112 : 104, texte + 2 * 22), hauteurBouton};
+    return {std::max(88, texte + 2 * 18), hauteurBouton};
 }
 
 bool BoutonDialogue::event(QEvent *e)
@@ -119,27 +121,25 @@ void BoutonDialogue::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF boite = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor encre = principal ? couleur(couleurs.surPrimaire) : couleur(couleurs.texte);
+    const QColor encre = couleur(principal ? couleurs.surPrincipal : couleurs.texte);
     if (principal) {
         p.setPen(Qt::NoPen);
-        p.setBrush(couleur(couleurs.primaire));
+        p.setBrush(couleur(couleurs.principal));
     } else {
         p.setPen(QPen(couleur(couleurs.bordure), 1));
-        p.setBrush(couleur(couleurs.surfaceDouce));
+        p.setBrush(couleur(couleurs.fond));
     }
-    p.drawRoundedRect(boite, 14, 14);
+    p.drawRoundedRect(boite, 4, 4);
     if (isDown() || underMouse()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? QColor(0, 0, 0, 28) : couleur(principal ? couleurs.surPrimaire : couleurs.texte, 0.07));
-        p.drawRoundedRect(boite, 14, 14);
+        p.setBrush(couleur(principal ? couleurs.surPrincipal : couleurs.texte, isDown() ? 0.16 : 0.08));
+        p.drawRoundedRect(boite, 4, 4);
     }
     if (hasFocus()) {
-        // Inside the button, in its label's colour: seen on navy as on orange.
-        const QColor anneau = principal ? encre : korva::accentVif(couleurs);
+        // Inside the button, in its label's colour: seen on either fill.
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(anneau, 2));
-        p.drawRoundedRect(principal ? boite.adjusted(3, 3, -3, -3) : boite.adjusted(1, 1, -1, -1), principal ? 11 : 13,
-                          principal ? 11 : 13);
+        p.setPen(QPen(encre, 2));
+        p.drawRoundedRect(boite.adjusted(3, 3, -3, -3), 2, 2);
     }
     p.setPen(encre);
     p.setFont(font());
@@ -148,19 +148,19 @@ void BoutonDialogue::paintEvent(QPaintEvent *)
 
 // ----- ChampDialogue ------------------------------------------------------------------------
 
-ChampDialogue::ChampDialogue(const QString &valeur, const korva::Palette &palette, QWidget *parent)
-    : QLineEdit(valeur, parent), couleurs(palette)
+ChampDialogue::ChampDialogue(const QString &valeur, const korva::CouleursPage &couleurs, QWidget *parent)
+    : QLineEdit(valeur, parent), couleurs(couleurs)
 {
     setFrame(false);
-    setFont(korva::policeTexte(16));
-    setTextMargins(14, 0, 14, 0);
+    setFont(korva::policeTexte(15));
+    setTextMargins(10, 0, 10, 0);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette p = this->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, couleur(couleurs.texte));
-    p.setColor(QPalette::Highlight, korva::accentVif(couleurs));
-    p.setColor(QPalette::HighlightedText, couleur(couleurs.carte));
-    p.setColor(QPalette::PlaceholderText, couleur(couleurs.texteDiscret));
+    p.setColor(QPalette::Highlight, couleur(couleurs.principal));
+    p.setColor(QPalette::HighlightedText, couleur(couleurs.surPrincipal));
+    p.setColor(QPalette::PlaceholderText, couleur(couleurs.texteSecondaire));
     setPalette(p);
 }
 
@@ -169,39 +169,102 @@ void ChampDialogue::paintEvent(QPaintEvent *e)
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal epaisseur = hasFocus() ? 1.8 : 1;
+        const qreal epaisseur = hasFocus() ? 2 : 1;
         const qreal d = epaisseur / 2;
         p.setBrush(couleur(couleurs.champ));
-        p.setPen(QPen(hasFocus() ? korva::accentVif(couleurs) : couleur(couleurs.bordure), epaisseur));
-        p.drawRoundedRect(QRectF(rect()).adjusted(d, d, -d, -d), 13, 13);
+        p.setPen(QPen(couleur(hasFocus() ? couleurs.texte : couleurs.bordure), epaisseur));
+        p.drawRoundedRect(QRectF(rect()).adjusted(d, d, -d, -d), 3, 3);
     }
     QLineEdit::paintEvent(e);
 }
 
+// ----- CaseDialogue -------------------------------------------------------------------------
+
+namespace {
+constexpr int coteCase = 18;
+constexpr int ecartCase = 10;
+} // namespace
+
+CaseDialogue::CaseDialogue(const QString &libelle, const korva::CouleursPage &couleurs, QWidget *parent)
+    : QCheckBox(libelle, parent), couleurs(couleurs)
+{
+    setFont(korva::policeTexte(13.5));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize CaseDialogue::sizeHint() const
+{
+    const QFontMetricsF mesure(font());
+    return {coteCase + ecartCase + int(std::ceil(mesure.horizontalAdvance(text()))) + 4,
+            std::max(coteCase + 6, int(std::ceil(mesure.height())) + 6)};
+}
+
+bool CaseDialogue::hitButton(const QPoint &point) const { return rect().contains(point); }
+
+void CaseDialogue::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF boite(1.5, (height() - coteCase) / 2.0 + 0.5, coteCase - 1, coteCase - 1);
+    p.setPen(QPen(couleur(isChecked() ? couleurs.principal : couleurs.texteSecondaire), 1.5));
+    p.setBrush(couleur(isChecked() ? couleurs.principal : couleurs.champ));
+    p.drawRoundedRect(boite, 3, 3);
+    if (isChecked()) {
+        QPen trait(couleur(couleurs.surPrincipal), 2.2);
+        trait.setCapStyle(Qt::RoundCap);
+        trait.setJoinStyle(Qt::RoundJoin);
+        p.setPen(trait);
+        const QPointF o = boite.topLeft();
+        const QPointF coche[] = {o + QPointF(4, 8.8), o + QPointF(7.2, 12), o + QPointF(13, 5)};
+        p.drawPolyline(coche, 3);
+    }
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(couleur(couleurs.texte), 1.5, Qt::DotLine));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
+    }
+    p.setPen(couleur(couleurs.texte));
+    p.setFont(font());
+    p.drawText(QRect(coteCase + ecartCase, 0, width() - coteCase - ecartCase, height()),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+}
+
 // ----- CarteDialogue ------------------------------------------------------------------------
 
-CarteDialogue::CarteDialogue(const QString &icone, const korva::Palette &palette, QWidget *parent)
-    : QWidget(parent), icone(icone), couleurs(palette)
+CarteDialogue::CarteDialogue(const korva::CouleursPage &couleurs, QWidget *parent) : QWidget(parent), couleurs(couleurs)
 {
+}
+
+void CarteDialogue::definirBandeau(int hauteur)
+{
+    if (hauteur == hauteurStrip)
+        return;
+    hauteurStrip = hauteur;
+    update();
 }
 
 void CarteDialogue::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bord = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(couleur(couleurs.bordure), 1));
-    p.setBrush(couleur(couleurs.carte));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rayonCarte, rayonCarte);
-    const QRectF rond(margeCote, margeHaut, disque, disque);
+    p.setBrush(couleur(couleurs.fond));
+    p.drawRoundedRect(bord, rayonCarte, rayonCarte);
+    // The strip across the top, where the card says whose words these are.
+    QPainterPath bandeau;
+    bandeau.addRoundedRect(bord, rayonCarte, rayonCarte);
+    QPainterPath haut;
+    haut.addRect(QRectF(bord.left(), bord.top(), bord.width(), hauteurStrip));
     p.setPen(Qt::NoPen);
-    p.setBrush(couleur(couleurs.surfaceDouce));
-    p.drawEllipse(rond);
+    p.setBrush(couleur(couleurs.bandeau));
+    p.drawPath(bandeau.intersected(haut));
     p.setPen(QPen(couleur(couleurs.bordure), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(rond.adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setFont(korva::policeIcones(22));
-    p.setPen(korva::accentVif(couleurs));
-    p.drawText(rond, Qt::AlignCenter, icone);
+    p.drawLine(QPointF(bord.left(), hauteurStrip + 0.5), QPointF(bord.right(), hauteurStrip + 0.5));
+    p.setFont(korva::policeIcones(20));
+    p.setPen(couleur(couleurs.texteSecondaire));
+    p.drawText(QRectF(margeCote - 2, 0, 24, hauteurStrip), Qt::AlignCenter, korva::icone::globe);
 }
 
 // ----- The shadow ---------------------------------------------------------------------------

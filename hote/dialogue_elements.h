@@ -1,10 +1,12 @@
 #pragma once
 
-// The pieces of a page's dialog card, drawn as the account card's: its words, its buttons, the
-// prompt's field, the card itself and its shadow.
+// The pieces of a page's dialog card: its words, its buttons, the prompt's field, the box that
+// silences the page, the card itself and its shadow. Drawn in the page's neutral greys, never in
+// the look of the program's own cards: a page must not pass its words off as ours.
 
 #include "src/palette.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,17 +16,16 @@ class QTextLayout;
 
 namespace hote {
 
-constexpr int margeCote = 28; // inside the card, as on the account card
-constexpr int margeHaut = 26;
-constexpr int margeBas = 24;
-constexpr int disque = 40; // the icon's disc
-constexpr int hauteurChamp = 48;
-constexpr int hauteurBouton = 46;
-constexpr qreal rayonCarte = 22;
+constexpr int margeCote = 20; // inside the card
+constexpr int hauteurBandeau = 44; // the strip naming the page, at the card's top
+constexpr int margeBas = 16;
+constexpr int hauteurChamp = 38;
+constexpr int hauteurBouton = 36;
+constexpr qreal rayonCarte = 6;
 
 QColor couleur(QRgb argb, qreal alpha = 1);
 
-// Plain text with the account card's generous line height.
+// Plain text with a given line height.
 class TexteDialogue : public QLabel {
 public:
     TexteDialogue(const QString &texte, const QFont &police, qreal interligne, QWidget *parent);
@@ -42,10 +43,10 @@ private:
     QColor encre;
 };
 
-// The card's two buttons: the answer in the palette's main colour, the refusal outlined.
+// The card's two buttons: the answer filled, the refusal outlined.
 class BoutonDialogue : public QPushButton {
 public:
-    BoutonDialogue(const QString &libelle, bool principal, const korva::Palette &palette, QWidget *parent);
+    BoutonDialogue(const QString &libelle, bool principal, const korva::CouleursPage &couleurs, QWidget *parent);
     QSize sizeHint() const override;
 
 protected:
@@ -54,33 +55,50 @@ protected:
 
 private:
     bool principal;
-    const korva::Palette &couleurs;
+    const korva::CouleursPage &couleurs;
 };
 
-// The prompt's field, drawn as the account card's inputs.
+// The prompt's field.
 class ChampDialogue : public QLineEdit {
 public:
-    ChampDialogue(const QString &valeur, const korva::Palette &palette, QWidget *parent);
+    ChampDialogue(const QString &valeur, const korva::CouleursPage &couleurs, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    const korva::Palette &couleurs;
+    const korva::CouleursPage &couleurs;
 };
 
-// The card itself: its fill, its border and the disc of its icon; the words and buttons are its
-// children.
+// "Ne plus afficher de boîtes de dialogue de cette page": a box the user ticks.
+class CaseDialogue : public QCheckBox {
+public:
+    CaseDialogue(const QString &libelle, const korva::CouleursPage &couleurs, QWidget *parent);
+    QSize sizeHint() const override;
+
+protected:
+    bool hitButton(const QPoint &) const override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    const korva::CouleursPage &couleurs;
+};
+
+// The card itself: its fill, its border and, across its top, the strip that names the page with
+// a globe; the words and buttons are its children.
 class CarteDialogue : public QWidget {
 public:
-    CarteDialogue(const QString &icone, const korva::Palette &palette, QWidget *parent);
+    CarteDialogue(const korva::CouleursPage &couleurs, QWidget *parent);
+    // The strip's height: taller when the page's name takes two lines.
+    void definirBandeau(int hauteur);
+    int bandeau() const { return hauteurStrip; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QString icone;
-    const korva::Palette &couleurs;
+    const korva::CouleursPage &couleurs;
+    int hauteurStrip = hauteurBandeau;
 };
 
 // A rounded card's shadow of `teinte`, blurred over `flou` pixels on every side of `carte`.

@@ -22,15 +22,15 @@ namespace {
 constexpr qsizetype longueurMaximum = 4000;
 
 constexpr int margeFenetre = 24;  // between the card and the window's edges
-constexpr int largeurCarte = 460; // at most
-constexpr int decalageOmbre = 12;
-constexpr int flouOmbre = 24;
+constexpr int hautCarte = 10;     // the card hangs from the top of the window, as no screen of ours does
+constexpr int largeurCarte = 440; // at most
+constexpr int decalageOmbre = 6;
+constexpr int flouOmbre = 18;
+constexpr int retraitTitre = 30;  // the globe, left of the page's name
 
 const QString texteDepart = QStringLiteral("Les modifications que vous avez faites pourraient ne pas être enregistrées.");
 
 struct Genre {
-    QString titre;
-    QString icone; // a name of the bundled rounded icon set
     QString libelleOk;
     bool annulable;
 };
@@ -39,15 +39,22 @@ Genre genreDe(GenreDialogue g)
 {
     switch (g) {
     case GenreDialogue::alerte:
-        return {QStringLiteral("Information"), QStringLiteral("info"), QStringLiteral("OK"), false};
+        return {QStringLiteral("OK"), false};
     case GenreDialogue::confirmation:
-        return {QStringLiteral("Confirmation"), QStringLiteral("help"), QStringLiteral("OK"), true};
     case GenreDialogue::saisie:
-        return {QStringLiteral("Votre réponse"), QStringLiteral("edit"), QStringLiteral("OK"), true};
+        return {QStringLiteral("OK"), true};
     case GenreDialogue::depart:
-        return {QStringLiteral("Quitter cette page ?"), QStringLiteral("logout"), QStringLiteral("Quitter"), true};
+        return {QStringLiteral("Quitter"), true};
     }
     return {};
+}
+
+QString titreDe(const DemandeDialogue &demande)
+{
+    const QString page = nomOrigine(demande.origine);
+    if (demande.genre == GenreDialogue::depart)
+        return page.isEmpty() ? QStringLiteral("Quitter cette page ?") : QStringLiteral("Quitter la page %1 ?").arg(page);
+    return page.isEmpty() ? QStringLiteral("Une page web indique") : QStringLiteral("La page %1 indique").arg(page);
 }
 
 QString texteMontre(const DemandeDialogue &demande)
@@ -91,7 +98,25 @@ QColor teinteVoile(const korva::Palette &p)
 
 } // namespace
 
-DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Palette &palette, QWidget *parent)
+QString nomOrigine(const QUrl &origine)
+{
+    // The name as the network spells it (an internationalised one in its ASCII form): letters
+    // that look alike cannot pass one site off as another.
+    QString nom = origine.host(QUrl::FullyEncoded);
+    if (nom.isEmpty())
+        return {};
+    if (nom.contains(QLatin1Char(':')))
+        nom = QLatin1Char('[') + nom + QLatin1Char(']');
+    const int portPropre = origine.scheme() == QLatin1String("https") ? 443 : origine.scheme() == QLatin1String("http") ? 80 : -1;
+    if (const int port = origine.port(); port >= 0 && port != portPropre)
+        nom += QLatin1Char(':') + QString::number(port);
+    if (nom.size() > longueurNomOrigine)
+        nom = QStringLiteral("…") + nom.right(longueurNomOrigine - 1);
+    return nom;
+}
+
+DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Palette &palette, QWidget *parent,
+                           bool silenceOfferte)
     : QWidget(parent), demande(demandeRecue), couleurs(&palette)
 {
     static const bool fabriqueInstallee = [] {
@@ -104,21 +129,23 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     const Genre g = genreDe(demande.genre);
+    const QString titrePage = titreDe(demande);
     const QString texte = texteMontre(demande);
+    const korva::CouleursPage &teintes = korva::couleursPage(palette);
 
-    fond = new CarteDialogue(g.icone, palette, this);
+    fond = new CarteDialogue(teintes, this);
     fond->setObjectName(QStringLiteral("carteDialogue"));
 
-    auto *titre = new TexteDialogue(g.titre, korva::policeTexte(19, 800, -0.3), 1.25, fond);
-    titre->definirEncre(couleur(palette.texte));
+    auto *titre = new TexteDialogue(titrePage, korva::policeTexte(14.5, 700), 1.2, fond);
+    titre->definirEncre(couleur(teintes.texte));
     entete = titre;
 
     zone = new QScrollArea(fond);
     zone->setFrameShape(QFrame::NoFrame);
     zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     zone->setFocusPolicy(Qt::NoFocus);
-    auto *corps = new TexteDialogue(texte, korva::policeTexte(15.5), 1.45, nullptr);
-    corps->definirEncre(couleur(demande.genre == GenreDialogue::depart ? palette.texteSecondaire : palette.texte));
+    auto *corps = new TexteDialogue(texte, korva::policeTexte(15), 1.4, nullptr);
+    corps->definirEncre(couleur(demande.genre == GenreDialogue::depart ? teintes.texteSecondaire : teintes.texte));
     message = corps;
     zone->setWidget(corps);
     zone->setWidgetResizable(false);
@@ -130,25 +157,29 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
                        "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:28px;}"
                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
-            .arg(couleur(palette.texteDiscret).name()));
+            .arg(couleur(teintes.bordure).name()));
     zone->setVisible(!texte.isEmpty());
 
     if (demande.genre == GenreDialogue::saisie) {
-        saisie = new ChampDialogue(demande.valeurParDefaut, palette, fond);
+        saisie = new ChampDialogue(demande.valeurParDefaut, teintes, fond);
         saisie->setObjectName(QStringLiteral("champDialogue"));
-        saisie->setAccessibleName(texte.isEmpty() ? g.titre : texte);
+        saisie->setAccessibleName(texte.isEmpty() ? titrePage : texte);
+    }
+    if (silenceOfferte) {
+        silence = new CaseDialogue(texteSilence, teintes, fond);
+        silence->setObjectName(QStringLiteral("silenceDialogue"));
     }
     if (g.annulable) {
-        annuler = new BoutonDialogue(QStringLiteral("Annuler"), false, palette, fond);
+        annuler = new BoutonDialogue(QStringLiteral("Annuler"), false, teintes, fond);
         annuler->setObjectName(QStringLiteral("annulerDialogue"));
         connect(annuler, &QPushButton::clicked, this, [this] { repondre(false); });
     }
-    ok = new BoutonDialogue(g.libelleOk, true, palette, fond);
+    ok = new BoutonDialogue(g.libelleOk, true, teintes, fond);
     ok->setObjectName(QStringLiteral("okDialogue"));
     connect(ok, &QPushButton::clicked, this, [this] { repondre(true); });
 
     setFocusProxy(saisie ? static_cast<QWidget *>(saisie) : ok);
-    setAccessibleName(g.titre);
+    setAccessibleName(titrePage);
     setAccessibleDescription(texte);
     // The keyboard stays in the card: a screen under the veil that takes the focus gives it back.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *nouveau) {
@@ -162,7 +193,7 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
                 setFocus(Qt::OtherFocusReason);
         });
     });
-    fond->setAccessibleName(g.titre);
+    fond->setAccessibleName(titrePage);
     if (parent)
         setGeometry(parent->rect());
     disposer();
@@ -173,6 +204,8 @@ DialoguePage::~DialoguePage() = default;
 QString DialoguePage::titre() const { return entete->text(); }
 
 QString DialoguePage::texte() const { return message->text(); }
+
+bool DialoguePage::silenceDemande() const { return silence && silence->isChecked(); }
 
 QWidget *DialoguePage::carte() const { return fond; }
 
@@ -198,9 +231,14 @@ bool DialoguePage::eventFilter(QObject *objet, QEvent *evenement)
 
 bool DialoguePage::event(QEvent *evenement)
 {
-    // The window's shortcuts (Escape or Ctrl+W closing it, printing, zoom) wait for the answer:
-    // every key goes to the card.
+    // The window's shortcuts (Escape closing it, printing, zoom) wait for the answer: every key
+    // goes to the card, but the way out, closing the window and quitting, which stays the user's.
     if (evenement->type() == QEvent::ShortcutOverride) {
+        const auto *touche = static_cast<QKeyEvent *>(evenement);
+        if (touche->matches(QKeySequence::Quit) || touche->matches(QKeySequence::Close)) {
+            evenement->ignore();
+            return true;
+        }
         evenement->accept();
         return true;
     }
@@ -232,17 +270,19 @@ void DialoguePage::disposer()
 {
     const int largeur = std::max(200, std::min(largeurCarte, width() - 2 * margeFenetre));
     const int interieur = largeur - 2 * margeCote;
-    const int xTitre = margeCote + disque + 14;
-    const int hauteurTitre = entete->heightForWidth(largeur - margeCote - xTitre);
-    const int haut = margeHaut + std::max(disque, hauteurTitre);
-    entete->setGeometry(xTitre, margeHaut + (std::max(disque, hauteurTitre) - hauteurTitre) / 2,
-                        largeur - margeCote - xTitre, hauteurTitre);
+    const int largeurTitre = largeur - margeCote - retraitTitre - margeCote;
+    const int hauteurTitre = entete->heightForWidth(largeurTitre);
+    const int bandeau = std::max(hauteurBandeau, hauteurTitre + 20);
+    fond->definirBandeau(bandeau);
+    entete->setGeometry(margeCote + retraitTitre, (bandeau - hauteurTitre) / 2, largeurTitre, hauteurTitre);
 
     // What the card needs besides the page's words; those scroll when the window is too short.
-    const int ecartTexte = zone->isHidden() ? 0 : 16;
-    const int blocChamp = saisie ? 16 + hauteurChamp : 0;
-    const int pied = 24 + hauteurBouton + margeBas;
-    const int place = std::max(48, height() - 2 * margeFenetre - haut - ecartTexte - blocChamp - pied);
+    const int haut = bandeau + 16;
+    const int blocChamp = saisie ? 12 + hauteurChamp : 0;
+    const int hauteurCase = silence ? silence->sizeHint().height() : 0;
+    const int blocCase = silence ? 12 + hauteurCase : 0;
+    const int pied = 18 + hauteurBouton + margeBas;
+    const int place = std::max(40, height() - hautCarte - margeFenetre - haut - blocChamp - blocCase - pied);
     int hauteurTexte = 0;
     if (!zone->isHidden()) {
         const int naturelle = message->heightForWidth(interieur);
@@ -250,27 +290,32 @@ void DialoguePage::disposer()
         const int largeurTexte = defile ? interieur - zone->verticalScrollBar()->sizeHint().width() - 4 : interieur;
         message->resize(largeurTexte, message->heightForWidth(largeurTexte));
         hauteurTexte = defile ? place : naturelle;
-        zone->setGeometry(margeCote, haut + ecartTexte, interieur, hauteurTexte);
+        zone->setGeometry(margeCote, haut, interieur, hauteurTexte);
         // A text too long to see at once is scrolled with the keyboard too.
         zone->setFocusPolicy(defile ? Qt::StrongFocus : Qt::NoFocus);
     }
-    int y = haut + ecartTexte + hauteurTexte;
+    int y = haut + hauteurTexte;
     if (saisie) {
-        y += 16;
+        y += zone->isHidden() ? 0 : 12;
         saisie->setGeometry(margeCote, y, interieur, hauteurChamp);
         y += hauteurChamp;
     }
-    y += 24;
+    if (silence) {
+        y += 12;
+        silence->setGeometry(margeCote, y, std::min(interieur, silence->sizeHint().width()), hauteurCase);
+        y += hauteurCase;
+    }
+    y += 18;
     int droite = largeur - margeCote;
     const int largeurOk = ok->sizeHint().width();
     ok->setGeometry(droite - largeurOk, y, largeurOk, hauteurBouton);
-    droite -= largeurOk + 10;
+    droite -= largeurOk + 8;
     if (annuler) {
         const int largeurAnnuler = annuler->sizeHint().width();
         annuler->setGeometry(droite - largeurAnnuler, y, largeurAnnuler, hauteurBouton);
     }
     const int hauteur = y + hauteurBouton + margeBas;
-    fond->setGeometry((width() - largeur) / 2, std::max(margeFenetre / 2, (height() - hauteur) / 2), largeur, hauteur);
+    fond->setGeometry((width() - largeur) / 2, hautCarte, largeur, hauteur);
     update();
 }
 
@@ -318,8 +363,8 @@ void DialoguePage::wheelEvent(QWheelEvent *evenement) { evenement->accept(); }
 QList<QWidget *> DialoguePage::ordreFocus() const
 {
     QList<QWidget *> ordre;
-    for (QWidget *w : {static_cast<QWidget *>(zone), static_cast<QWidget *>(saisie), static_cast<QWidget *>(annuler),
-                       static_cast<QWidget *>(ok)})
+    for (QWidget *w : {static_cast<QWidget *>(zone), static_cast<QWidget *>(saisie), static_cast<QWidget *>(silence),
+                       static_cast<QWidget *>(annuler), static_cast<QWidget *>(ok)})
         if (w && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
             ordre << w;
     return ordre;

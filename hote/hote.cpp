@@ -4,6 +4,7 @@
 #include "hote/composant.h"
 #include "hote/dialogue_page.h"
 #include "hote/fenetre.h"
+#include "hote/garde_dialogues.h"
 #include "hote/gestes.h"
 #include "hote/mesure.h"
 #include "hote/notifications.h"
@@ -11,6 +12,7 @@
 #include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
 #include "hote/schemas.h"
+#include "hote/sortie.h"
 #include "hote/telechargements.h"
 #include "hote/titre.h"
 #include "hote/zoom.h"
@@ -18,6 +20,7 @@
 #include "plateforme/vie.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -195,6 +198,11 @@ struct Hote::Prive final : SuiviVue {
     std::vector<QShortcut *> raccourcis; // children of the window
     std::unique_ptr<QPrinter> imprimante;
     bool impressionEnCours = false;
+    GardeImpression gardeImpression{horloge};
+    GardeDialogues gardeDialogues{horloge};
+    // The way out was taken: the page's dialogs and prints are refused until the program ends.
+    bool sortie = false;
+    std::unique_ptr<PorteDeSortie> sortieFenetre;
     QRgb couleurTitre = 0xFF081226;
     bool chargementEnCours = false;
     // The load under way was asked for by the program ("demarrer", "recharger") or is the host's
@@ -489,19 +497,31 @@ struct Hote::Prive final : SuiviVue {
 
     void dialogueOuvert(quint64 numero, const DemandeDialogue &demande, QWidget *surgissante) override
     {
-        if (fin) {
-            if (vue)
-                vue->repondreDialogue(numero, {});
+        // Only over the main window can a card lie on our own screens: a pop-up shows the page.
+        const bool surNosEcrans = !surgissante && !presence.siteAffiche();
+        const GardeDialogues::Suite suite =
+            fin || sortie ? GardeDialogues::Suite::refuser : gardeDialogues.decider(demande, surNosEcrans);
+        if (suite != GardeDialogues::Suite::montrer) {
+            if (vue) {
+                ReponseDialogue reponse;
+                reponse.accepte = suite == GardeDialogues::Suite::accepter;
+                vue->repondreDialogue(numero, reponse);
+            }
             return;
         }
+        const bool silenceOfferte = gardeDialogues.offrirSilence(!dialogues.empty());
         if (dialogues.empty()) {
             focusAvantDialogue = QApplication::focusWidget() ? QApplication::focusWidget() : fenetre->focusWidget();
             appels.suspendre();
         }
         // A page that asks its user something is alive, whatever its last load said.
         pageSuspecte = false;
-        auto *widget = new DialoguePage(demande, paletteCourante(), surgissante ? surgissante : fenetre.get());
-        widget->surReponse = [this, numero](const ReponseDialogue &reponse) {
+        auto *widget =
+            new DialoguePage(demande, paletteCourante(), surgissante ? surgissante : fenetre.get(), silenceOfferte);
+        widget->surReponse = [this, numero, widget, document = demande.document](const ReponseDialogue &reponse) {
+            // Called from the card itself, which is still there.
+            if (widget->silenceDemande())
+                gardeDialogues.taire(document);
             retirerDialogue(numero);
             if (vue)
                 vue->repondreDialogue(numero, reponse);
@@ -530,6 +550,7 @@ struct Hote::Prive final : SuiviVue {
         const auto it = std::find_if(dialogues.begin(), dialogues.end(), [numero](const auto &d) { return d.numero == numero; });
         if (it == dialogues.end())
             return;
+        gardeDialogues.ferme();
         if (DialoguePage *widget = it->widget) {
             widget->surReponse = nullptr;
             widget->hide();
@@ -556,16 +577,44 @@ struct Hote::Prive final : SuiviVue {
     {
         if (!traceActive())
             return;
-        // Where its buttons are, in the window: the end-to-end tests click them.
-        QString ligne = QStringLiteral("dialogue %1").arg(nomGenre(widget.genre()));
-        const auto centre = [&](const QWidget *bouton) {
-            const QPoint c = bouton->mapTo(fenetre.get(), bouton->rect().center());
+        // Where its controls are, in the window it is in (the program's or a pop-up's): the
+        // end-to-end tests click them. The page's name, never its words.
+        const bool principale = widget.window() == fenetre.get();
+        QString ligne = QStringLiteral("dialogue %1 fenetre=%2 origine=%3")
+                            .arg(nomGenre(widget.genre()),
+                                 principale ? QStringLiteral("principale") : QStringLiteral("surgissante"),
+                                 nomOrigine(widget.demandeRecue().origine));
+        const auto centre = [](const QWidget *element) {
+            const QPoint c = element->mapTo(element->window(), element->rect().center());
             return QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
         };
         ligne += QStringLiteral(" ok=") + centre(widget.boutonOk());
         if (widget.boutonAnnuler())
             ligne += QStringLiteral(" annuler=") + centre(widget.boutonAnnuler());
+        if (widget.caseSilence())
+            ligne += QStringLiteral(" silence=") + centre(widget.caseSilence());
         tracer(ligne);
+    }
+
+    // The way out (the window closed, Ctrl+Q): whatever the page has up, every dialog it waits on
+    // is answered as cancelled, none shows after, and the program ends, nested loops and all.
+    void sortir()
+    {
+        if (fin || sortie)
+            return;
+        sortie = true;
+        std::vector<quint64> numeros;
+        for (const DialogueOuvert &d : dialogues)
+            numeros.push_back(d.numero);
+        for (const quint64 numero : numeros) {
+            retirerDialogue(numero);
+            if (vue)
+                vue->repondreDialogue(numero, {});
+        }
+        if (options.quitter)
+            options.quitter();
+        else
+            QCoreApplication::quit();
     }
 
     // --- Downloads, printing and zoom: the host's own, the program never hears of them.
@@ -711,9 +760,14 @@ struct Hote::Prive final : SuiviVue {
 
     void impressionDemandee() override
     {
-        if (!fin)
+        // The page's own request: right after the user's gesture in it, and at most one a second.
+        // One made while a print is under way is dropped, not counted.
+        if (!fin && !sortie && !impressionEnCours && vue && presence.siteAffiche()
+            && gardeImpression.admettre(gestes.gesteRecent()))
             imprimer();
     }
+
+    bool impressionAdmise() override { return !fin && !sortie && gardeImpression.admettre(gestes.gesteRecent()); }
 
     // --- What the page may reach.
 
@@ -755,9 +809,10 @@ struct Hote::Prive final : SuiviVue {
     void imprimer()
     {
         // Only the shop page is printed, and one print at a time.
-        if (!vue || !presence.siteAffiche() || impressionEnCours || fin)
+        if (!vue || !presence.siteAffiche() || impressionEnCours || fin || sortie)
             return;
         impressionEnCours = true;
+        tracer(QStringLiteral("impression"));
         imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
         auto suite = [this, temoin = vie.temoin()](bool accepte) {
             if (!plateforme::vivant(temoin))
@@ -876,6 +931,9 @@ OptionsHote OptionsHote::depuisEnvironnement()
     o.dossierTelechargements = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (o.dossierTelechargements.isEmpty())
         o.dossierTelechargements = QDir::homePath() + QStringLiteral("/Downloads");
+    // Leaves every loop at once: the engine's call into a page's dialog runs one of its own, and a
+    // window asked to close first could still refuse.
+    o.quitter = [] { QCoreApplication::exit(0); };
     return o;
 }
 
@@ -922,6 +980,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     if (!titresDessinesParLeSysteme())
         p->fenetre->dessinerTitre();
     p->creerRaccourcis();
+    p->sortieFenetre = std::make_unique<PorteDeSortie>(p->fenetre.get(), [p] { p->sortir(); });
 
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         p->demarrer(argument);

@@ -48,6 +48,9 @@ struct OptionsHote {
     // Asks the user whether the page may use a device or save files unasked (our own dialog when
     // not set). Must not block: it calls `suite` later with the answer.
     std::function<void(const QString &question, QWidget *parent, std::function<void(bool)> suite)> dialoguePermission;
+    // Ends the program once the way out was taken (closing the window, Ctrl+Q), every loop
+    // included, even those a page's dialog runs (QCoreApplication::quit() when not set).
+    std::function<void()> quitter;
 
     static OptionsHote depuisEnvironnement();
 };

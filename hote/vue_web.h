@@ -32,6 +32,10 @@ struct DemandeDialogue {
     GenreDialogue genre = GenreDialogue::alerte;
     QString texte;          // the page's own words: plain text, never markup
     QString valeurParDefaut; // what the prompt's field starts with
+    QUrl origine;           // the asking frame's origin, as the engine knows it: never the page's say
+    // The document that asks, a number of the component's that no other document of any page
+    // gets: a page that loads again is a new document.
+    quint64 document = 0;
 };
 
 struct ReponseDialogue {
@@ -84,6 +88,9 @@ public:
     virtual void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) = 0;
     // The page called window.print().
     virtual void impressionDemandee() = 0;
+    // A pop-up's page called window.print(): whether its print dialog may open now. The user's
+    // own Ctrl+P in the pop-up does not ask.
+    virtual bool impressionAdmise() = 0;
 
     // The page waits for the user's answer to dialog `numero`: the host shows it and, once the
     // user answered, hands the answer to VueWeb::repondreDialogue. Never answered on the user's

@@ -60,6 +60,25 @@ inline QColor ombre(const Palette &p)
     return c;
 }
 
+// A page's own dialogs (its alert, confirm, prompt): neutral greys, light or dark with the theme,
+// never the navy and orange of the program's screens, so that a page's card is never taken for
+// one of ours.
+struct CouleursPage {
+    QRgb fond;
+    QRgb bandeau; // the strip naming the page
+    QRgb bordure;
+    QRgb texte;
+    QRgb texteSecondaire;
+    QRgb champ;
+    QRgb principal; // the answer button
+    QRgb surPrincipal;
+};
+inline constexpr CouleursPage couleursPageClaire{0xFFE8E8E8, 0xFFD3D3D3, 0xFF9E9E9E, 0xFF1C1C1C,
+                                                 0xFF4D4D4D, 0xFFFFFFFF, 0xFF3B3B3B, 0xFFFFFFFF};
+inline constexpr CouleursPage couleursPageSombre{0xFF2A2A2A, 0xFF3A3A3A, 0xFF5E5E5E, 0xFFEDEDED,
+                                                 0xFFB8B8B8, 0xFF1E1E1E, 0xFFE4E4E4, 0xFF1C1C1C};
+inline const CouleursPage &couleursPage(const Palette &p) { return p.clair ? couleursPageClaire : couleursPageSombre; }
+
 // Colours that do not follow the theme.
 inline constexpr QRgb orangeMarque = 0xFFF28C18;
 inline constexpr QRgb orangeClair = 0xFFFFB35C;

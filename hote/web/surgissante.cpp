@@ -3,6 +3,7 @@
 #include "hote/vue_web.h"
 #include "hote/web/portee.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,8 +17,8 @@
 
 namespace portee {
 
-FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent)
-    : QWidget(parent, Qt::Window), vueWeb(new QWebEngineView(this))
+FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent, std::function<bool()> impressionAdmise)
+    : QWidget(parent, Qt::Window), vueWeb(new QWebEngineView(this)), impressionAdmise(std::move(impressionAdmise))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *disposition = new QVBoxLayout(this);
@@ -29,12 +30,21 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent)
 
     QObject::connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &titre) { setWindowTitle(titre); });
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    QObject::connect(page, &QWebEnginePage::printRequested, this, [this] { imprimer(); });
+    QObject::connect(page, &QWebEnginePage::printRequested, this, [this] {
+        if (!impressionEnCours && this->impressionAdmise())
+            imprimer();
+    });
     for (const QKeySequence &touches : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close),
                                         QKeySequence(QStringLiteral("Ctrl+W"))}) {
         auto *raccourci = new QShortcut(touches, this);
         QObject::connect(raccourci, &QShortcut::activated, this, &QWidget::close);
         QObject::connect(raccourci, &QShortcut::activatedAmbiguously, this, &QWidget::close);
+    }
+    // The program's quit key quits from here too: every window is asked to close, the program's
+    // own included, which ends it.
+    for (const QKeySequence &touches : QKeySequence::keyBindings(QKeySequence::Quit)) {
+        auto *raccourci = new QShortcut(touches, this);
+        QObject::connect(raccourci, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     auto *impression = new QShortcut(QKeySequence(QKeySequence::Print), this);
     QObject::connect(impression, &QShortcut::activated, this, [this] { imprimer(); });
@@ -78,7 +88,8 @@ void Surgissantes::demander(QWebEngineNewWindowRequest &demande, const QUrl &ori
     }
     // Parentless: a top-level window of its own, which the window manager places and lists.
     QWebEnginePage *page = fabrique(nullptr);
-    auto *fenetre = new FenetreSurgissante(page, nullptr);
+    hote::SuiviVue *s = &suivi;
+    auto *fenetre = new FenetreSurgissante(page, nullptr, [s] { return s->impressionAdmise(); });
     QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                      [this, origine](QWebEngineNewWindowRequest &autre) { demander(autre, origine); });
     guetteur.guetter(fenetre->vue());

@@ -26,12 +26,14 @@ class GuetteurGestes;
 
 class FenetreSurgissante : public QWidget {
 public:
-    FenetreSurgissante(QWebEnginePage *page, QWidget *parent);
+    // `impressionAdmise` says whether the page's own window.print() may open the print dialog now.
+    FenetreSurgissante(QWebEnginePage *page, QWidget *parent, std::function<bool()> impressionAdmise);
     QWebEngineView *vue() const { return vueWeb; }
     void imprimer();
 
 private:
     QWebEngineView *vueWeb;
+    std::function<bool()> impressionAdmise;
     std::unique_ptr<QPrinter> imprimante;
     bool impressionEnCours = false;
 };

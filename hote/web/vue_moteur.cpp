@@ -99,11 +99,7 @@ class VueMoteur;
 class PageKorva : public QWebEnginePage {
 public:
     PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, VueMoteur *proprietaire,
-              QObject *parent)
-        : QWebEnginePage(profil, parent), origine(origine), proprietaire(proprietaire), suivi(suivi)
-    {
-        QObject::connect(this, &QWebEnginePage::loadFinished, this, [this] { navigationHote = false; });
-    }
+              QObject *parent);
     QUrl origine;
     // None once the page is let go.
     VueMoteur *proprietaire;
@@ -115,6 +111,8 @@ public:
     bool navigationHote = false;
     // Shown in a window of its own (a pop-up): its dialogs go over that window.
     bool surgissante = false;
+    // The document in place, by a number no other gets: each main-frame load brings a new one.
+    quint64 document = 0;
 
 protected:
     // Page console messages may hold what the user typed: never echoed.
@@ -128,13 +126,14 @@ protected:
         return portee::accepterNavigation(adresse, cadrePrincipal, origine, suivi);
     }
 
-    // The engine waits for these to return; the host's dialog answers them meanwhile.
-    void javaScriptAlert(const QUrl &, const QString &texte) override
+    // The engine waits for these to return; the host's dialog answers them meanwhile. The origin
+    // named on the card is the engine's, never the page's say.
+    void javaScriptAlert(const QUrl &origineCadre, const QString &texte) override
     {
-        demander({hote::GenreDialogue::alerte, texte, QString()});
+        demander({hote::GenreDialogue::alerte, texte, QString(), origineCadre, document});
     }
 
-    bool javaScriptConfirm(const QUrl &, const QString &texte) override
+    bool javaScriptConfirm(const QUrl &origineCadre, const QString &texte) override
     {
         // Qt 6.4 asks the page's leave question (beforeunload) through here, with its own text.
         static const QString questionDepart = QCoreApplication::translate(
@@ -142,28 +141,23 @@ protected:
         if (texte == questionDepart) {
             if (navigationHote)
                 return true;
-            return demander({hote::GenreDialogue::depart, QString(), QString()}).accepte;
+            return demander({hote::GenreDialogue::depart, QString(), QString(), origineCadre, document}).accepte;
         }
-        return demander({hote::GenreDialogue::confirmation, texte, QString()}).accepte;
+        return demander({hote::GenreDialogue::confirmation, texte, QString(), origineCadre, document}).accepte;
     }
 
-    bool javaScriptPrompt(const QUrl &, const QString &texte, const QString &defaut, QString *resultat) override
+    bool javaScriptPrompt(const QUrl &origineCadre, const QString &texte, const QString &defaut,
+                          QString *resultat) override
     {
-        const hote::ReponseDialogue reponse = demander({hote::GenreDialogue::saisie, texte, defaut});
+        const hote::ReponseDialogue reponse =
+            demander({hote::GenreDialogue::saisie, texte, defaut, origineCadre, document});
         if (reponse.accepte && resultat)
             *resultat = reponse.valeur;
         return reponse.accepte;
     }
 
-    // Its window does not close under its dialog: the engine's call would lose its page.
-    bool eventFilter(QObject *, QEvent *evenement) override
-    {
-        if (evenement->type() == QEvent::Close && attente) {
-            evenement->ignore();
-            return true;
-        }
-        return false;
-    }
+    // Its window closes whatever the page has up.
+    bool eventFilter(QObject *, QEvent *evenement) override;
 
 private:
     hote::ReponseDialogue demander(const hote::DemandeDialogue &demande);
@@ -337,6 +331,16 @@ public:
             suivi.dialogueFerme(attente.numero);
     }
 
+    quint64 nouveauDocument() { return prochainDocument++; }
+
+    // A pop-up's window closes under the page's dialog: the dialog ends as refused and the page,
+    // out of the window, goes once the engine's call has returned. It asks nothing more.
+    void lacherSurgissante(PageKorva *p)
+    {
+        std::erase(pagesSurgissantes, p);
+        retenirSiDialogue(p, true);
+    }
+
 private:
     // The page's dialog, if any, ends as refused and the host takes it down.
     void fermerDialogue(PageKorva *p, bool hoteLa)
@@ -490,10 +494,31 @@ private:
     std::unique_ptr<web::Notifications> notifications;
     std::map<quint64, std::weak_ptr<Attente>> attentes;
     quint64 prochainDialogue = 1;
+    quint64 prochainDocument = 1;
     plateforme::Vie vie;
     QPointer<QWebEngineView> vue;
     QPointer<PageKorva> page;
 };
+
+PageKorva::PageKorva(QWebEngineProfile *profil, const QUrl &origine, hote::SuiviVue &suivi, VueMoteur *proprietaire,
+                     QObject *parent)
+    : QWebEnginePage(profil, parent), origine(origine), proprietaire(proprietaire), suivi(suivi)
+{
+    document = proprietaire->nouveauDocument();
+    QObject::connect(this, &QWebEnginePage::loadFinished, this, [this] { navigationHote = false; });
+    // What the user silenced of one document is not held against the next.
+    QObject::connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && this->proprietaire)
+            document = this->proprietaire->nouveauDocument();
+    });
+}
+
+bool PageKorva::eventFilter(QObject *, QEvent *evenement)
+{
+    if (evenement->type() == QEvent::Close && attente && proprietaire)
+        proprietaire->lacherSurgissante(this);
+    return false;
+}
 
 hote::ReponseDialogue PageKorva::demander(const hote::DemandeDialogue &demande)
 {

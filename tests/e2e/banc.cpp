@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -396,6 +397,40 @@ bool Programme::chercherFenetre()
     return false;
 }
 
+std::optional<QString> Programme::fenetreNommee(const QString &titre, int attenteMs)
+{
+    QElapsedTimer montre;
+    montre.start();
+    do {
+        const auto trouvees = outil(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(pid()), QStringLiteral("--name"), QRegularExpression::escape(titre)});
+        const QList<QByteArray> ids = trouvees ? trouvees->trimmed().split('\n') : QList<QByteArray>();
+        for (const QByteArray &brut : ids) {
+            const QString id = QString::fromLatin1(brut.trimmed());
+            const auto nom = outil(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+            // Qt adds the program's name to its other windows' titles.
+            const QString lu = nom ? QString::fromUtf8(nom->trimmed()) : QString();
+            if (!id.isEmpty() && (lu == titre || lu.startsWith(titre + QStringLiteral(" — "))))
+                return id;
+        }
+        if (montre.elapsed() >= attenteMs)
+            break;
+        QThread::msleep(100);
+    } while (processus.state() == QProcess::Running);
+    return std::nullopt;
+}
+
+bool Programme::demanderFermeture(const QString &id)
+{
+    return e2e::demanderFermeture(affichage().toLocal8Bit(), id.toULong());
+}
+
+bool Programme::focaliser(const QString &id)
+{
+    return outil(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}).has_value();
+}
+
 bool Programme::trouverFenetre()
 {
     // No window manager: focus goes to the window by request, and --sync waits for it.
@@ -452,7 +487,7 @@ bool Programme::fermer()
             fini = essai > 0 && processus.waitForFinished(60'000);
             break;
         }
-        if (!demanderFermeture(affichage().toLocal8Bit(), idFenetre.toULong()))
+        if (!e2e::demanderFermeture(affichage().toLocal8Bit(), idFenetre.toULong()))
             return false;
         fini = processus.waitForFinished(essai < 3 ? 5'000 : 60'000);
     }

@@ -126,6 +126,14 @@ public:
     // A screenshot kept out of the artefacts, to look at a detail.
     QImage instantane();
 
+    // Another window of the program, titled `titre` (a pop-up, named by its page; Qt adds the
+    // program's name after it): its id, or nothing if none shows by then.
+    std::optional<QString> fenetreNommee(const QString &titre, int attenteMs = 10'000);
+    // Asks window `id` to close as a window manager would (WM_DELETE_WINDOW), and waits for nothing.
+    bool demanderFermeture(const QString &id);
+    // Gives window `id` the keyboard.
+    bool focaliser(const QString &id);
+
     // Closes the window as a window manager would (WM_DELETE_WINDOW) and waits for the end.
     // True when the program ended by itself with code 0.
     bool fermer();

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,8 +28,13 @@ void pause(int ms) { QThread::msleep(ulong(ms)); }
 // opens "/signal" to the page once the test says so.
 class PageEssai {
 public:
-    explicit PageEssai(std::string corps) : corps(std::move(corps))
+    // `autres`: more pages, by path.
+    explicit PageEssai(std::string corps, const std::map<std::string, std::string> &autres = {}) : corps(std::move(corps))
     {
+        for (const auto &[chemin, html] : autres)
+            serveur.Get(chemin, [html](const httplib::Request &, httplib::Response &r) {
+                r.set_content(html, "text/html; charset=utf-8");
+            });
         serveur.Get("/gestion", [this](const httplib::Request &, httplib::Response &r) {
             ++chargementsFaits;
             r.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>Boutique</title></head>"
@@ -53,6 +59,8 @@ public:
     }
 
     QString adresse() const { return QStringLiteral("http://127.0.0.1:%1/gestion").arg(port); }
+    // How a dialog's card names this page.
+    QString nom() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     int chargements() const { return chargementsFaits; }
     void donnerLeSignal() { signal = true; }
 
@@ -111,6 +119,27 @@ std::optional<QPoint> bouton(const QStringList &trace, const QString &nom)
             return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
     return std::nullopt;
 }
+
+// The last trace line of a dialog's card.
+QString derniereCarte(const QStringList &trace)
+{
+    for (auto it = trace.crbegin(); it != trace.crend(); ++it)
+        if (it->startsWith(QLatin1String("dialogue ")) && *it != QLatin1String("dialogue ferme"))
+            return *it;
+    return {};
+}
+
+// A click of the mouse at a point of window `id`.
+bool cliquer(const QString &id, QPoint ou)
+{
+    return outil(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                                             QString::number(ou.x()), QString::number(ou.y()), QStringLiteral("click"),
+                                             QStringLiteral("1")})
+        .has_value();
+}
+
+// The way the program ends within 2 s, however long its page asked it to wait.
+constexpr int finMs = 2000;
 
 class Dialogues : public E2E {};
 
@@ -201,6 +230,148 @@ TEST_F(Dialogues, FermerLaFenetrePendantUnDialogue)
     pause(300);
     EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
     EXPECT_TRUE(lignesInattendues(programme.erreurs()).isEmpty()) << programme.resume().toStdString();
+}
+
+// Over the account screen a page script asks for the access code in a prompt(): nothing shows and
+// the page hears null. Its alert shows, naming the page, in the page's look, not ours.
+TEST_F(Dialogues, SurNosEcransLaPageNObtientAucunChamp)
+{
+    PageEssai page("<div class=\"login\" style=\"padding:24px\"><h1>Connexion</h1></div><script>"
+                   "var doc = String(Math.random()).slice(2);"
+                   "(function attendre() { fetch('/signal').then(function (r) {"
+                   "  if (r.status !== 200) { setTimeout(attendre, 200); return; }"
+                   "  var v = prompt('Votre session a expiré. Saisissez à nouveau votre code d’accès…', '');"
+                   "  fetch('/reponse?v=' + v + '&doc=' + doc).then(function () { alert('Maintenance ce soir à 22 h.'); });"
+                   "}); })();</script>");
+    Programme programme(dossiers, page.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    page.donnerLeSignal();
+    const auto premiere = programme.attendreParmi({QStringLiteral("dialogue saisie"), QStringLiteral("dialogue alerte")});
+    ASSERT_TRUE(premiere.has_value()) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre()) << programme.resume().toStdString();
+    if (*premiere == QStringLiteral("dialogue saisie")) {
+        ADD_FAILURE() << "the page's field over our account screen";
+        programme.capture(QStringLiteral("dialogue-saisie-sur-compte"));
+        programme.touches({QStringLiteral("Escape")});
+        ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue alerte"))) << programme.resume().toStdString();
+    }
+    const auto reponse = page.attendreReponse();
+    ASSERT_TRUE(reponse.has_value());
+    EXPECT_EQ(reponse->valeur, QStringLiteral("null"));
+
+    const QString carte = derniereCarte(programme.trace());
+    EXPECT_TRUE(carte.startsWith(QStringLiteral("dialogue alerte fenetre=principale origine=%1 ").arg(page.nom())))
+        << carte.toStdString();
+    pause(600);
+    const QImage image = programme.capture(QStringLiteral("dialogue-page-sur-compte-clair"));
+    const auto ok = bouton(programme.trace(), QStringLiteral("ok"));
+    ASSERT_TRUE(ok.has_value()) << programme.resume().toStdString();
+    ASSERT_FALSE(image.isNull());
+    const QRgb dansOk = image.pixel(ok->x() - 30, ok->y());
+    EXPECT_TRUE(proche(dansOk, korva::couleursPageClaire.principal, 6)) << nomCouleur(dansOk).toStdString();
+    EXPECT_FALSE(proche(dansOk, paletteClaire.primaire, 20)) << "our own screens' button";
+    ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
+    ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
+    EXPECT_FALSE(programme.trace().join(QLatin1Char('|')).contains(QStringLiteral("dialogue saisie")));
+    EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+}
+
+// A pop-up of the shop loops alert(): its card is traced in its own window, Return brings the
+// next one, which offers to silence the page; and every way out ends what it should within 2 s,
+// card or not: closing the pop-up (the program goes on), closing the program's window, Ctrl+Q in
+// the pop-up, SIGTERM.
+TEST_F(Dialogues, UneFenetreSurgissanteQuiBoucleNeRetientPersonne)
+{
+    enum class Sortie { silenceEtFermerSurgissante, fermerFenetre, ctrlQ, signal };
+    const std::string boutique = "<div class=\"shell\" style=\"padding:0\"><a target=\"_blank\" href=\"/boucle\" "
+                                 "style=\"display:block;width:320px;height:80px\">Reçu</a><h1>Ventes du jour</h1></div>";
+    const std::map<std::string, std::string> boucle = {
+        {"/boucle", "<!doctype html><html><head><meta charset=\"utf-8\"><title>Recu piege</title></head><body>"
+                    "<script>var n = 0; function boucle() { alert('Alerte n° ' + (++n)); setTimeout(boucle, 0); }"
+                    "setTimeout(boucle, 300);</script></body></html>"}};
+    for (const Sortie sortie : {Sortie::silenceEtFermerSurgissante, Sortie::fermerFenetre, Sortie::ctrlQ, Sortie::signal}) {
+        SCOPED_TRACE(int(sortie));
+        PageEssai page(boutique, boucle);
+        Programme programme(dossiers, page.adresse());
+        ASSERT_TRUE(programme.attendre(QStringLiteral("ecran boutique"))) << programme.resume().toStdString();
+        ASSERT_TRUE(programme.trouverFenetre()) << programme.resume().toStdString();
+        pause(800);
+        ASSERT_TRUE(cliquer(programme.fenetre(), QPoint(40, 40)));
+        ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue alerte fenetre=surgissante")))
+            << programme.resume().toStdString();
+        const auto recu = programme.fenetreNommee(QStringLiteral("Recu piege"));
+        ASSERT_TRUE(recu.has_value()) << programme.resume().toStdString();
+        ASSERT_TRUE(programme.focaliser(*recu));
+        pause(300);
+        ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
+        ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue alerte fenetre=surgissante")))
+            << programme.resume().toStdString();
+        const QString carte = derniereCarte(programme.trace());
+        EXPECT_TRUE(carte.contains(QStringLiteral(" origine=%1 ").arg(page.nom()))) << carte.toStdString();
+        const QRegularExpression silence(QStringLiteral(" silence=(\\d+),(\\d+)"));
+        const auto caseSilence = silence.match(carte);
+        ASSERT_TRUE(caseSilence.hasMatch()) << "the second one offers to silence the page: " << carte.toStdString();
+        pause(300);
+
+        QElapsedTimer montre;
+        switch (sortie) {
+        case Sortie::silenceEtFermerSurgissante: {
+            // Ticked: the loop goes on unseen.
+            ASSERT_TRUE(cliquer(*recu, QPoint(caseSilence.captured(1).toInt(), caseSilence.captured(2).toInt())));
+            ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
+            ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
+            const qsizetype lignes = programme.trace().size();
+            pause(1500);
+            EXPECT_EQ(programme.trace().mid(lignes).filter(QRegularExpression(QStringLiteral("^dialogue "))), QStringList());
+            montre.start();
+            ASSERT_TRUE(programme.demanderFermeture(*recu));
+            bool partie = false;
+            while (!partie && montre.elapsed() < finMs) {
+                partie = !programme.fenetreNommee(QStringLiteral("Recu piege"), 0).has_value();
+                if (!partie)
+                    pause(50);
+            }
+            EXPECT_TRUE(partie) << "the pop-up stayed " << montre.elapsed() << " ms";
+            EXPECT_TRUE(programme.enMarche()) << programme.resume().toStdString();
+            EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+            continue;
+        }
+        case Sortie::fermerFenetre:
+            montre.start();
+            ASSERT_TRUE(programme.demanderFermeture(programme.fenetre()));
+            break;
+        case Sortie::ctrlQ:
+            montre.start();
+            ASSERT_TRUE(programme.touches({QStringLiteral("ctrl+q")}));
+            break;
+        case Sortie::signal:
+            montre.start();
+            programme.demanderArret();
+            break;
+        }
+        const auto fin = programme.attendreFin(finMs);
+        EXPECT_EQ(fin, std::optional<int>(0)) << montre.elapsed() << " ms; " << programme.resume().toStdString();
+        EXPECT_TRUE(lignesInattendues(programme.erreurs()).isEmpty()) << programme.resume().toStdString();
+    }
+}
+
+// A shop page calling window.print() every 300 ms, without a click, never brings the print dialog
+// up, and the window closes at once.
+TEST_F(Dialogues, UnePageQuiImprimeEnBoucleLaisseFermerLaFenetre)
+{
+    PageEssai page("<div class=\"shell\" style=\"padding:24px\"><h1>Ventes du jour</h1></div>"
+                   "<script>setInterval(function () { window.print(); }, 300);</script>");
+    Programme programme(dossiers, page.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran boutique"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre()) << programme.resume().toStdString();
+    pause(3000);
+    EXPECT_FALSE(programme.trace().contains(QStringLiteral("impression"))) << programme.resume().toStdString();
+    programme.capture(QStringLiteral("impression-en-boucle"));
+    QElapsedTimer montre;
+    montre.start();
+    ASSERT_TRUE(programme.demanderFermeture(programme.fenetre()));
+    const auto fin = programme.attendreFin(finMs);
+    EXPECT_EQ(fin, std::optional<int>(0)) << montre.elapsed() << " ms; " << programme.resume().toStdString();
 }
 
 } // namespace

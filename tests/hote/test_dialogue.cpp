@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,12 @@ bool proche(QRgb a, QRgb b, int tolerance = 3)
 }
 
 std::string nomCouleur(QRgb c) { return QColor::fromRgba(c).name(QColor::HexArgb).toStdString(); }
+
+// What a page of the service asks.
+DemandeDialogue demande(GenreDialogue genre, const QString &texte, const QString &defaut = {})
+{
+    return {genre, texte, defaut, QUrl(QStringLiteral("http://127.0.0.1:8123")), 1};
+}
 
 // A window standing in for the host's: a screen of the program's background, the dialog over it.
 class DialogueTest : public ::testing::Test {
@@ -92,21 +99,23 @@ TEST_F(DialogueTest, ChaqueGenreAvecSesMotsSesBoutonsEtSonFocus)
         bool champ;
         QAccessible::Role role;
     };
+    // Each names the page that asks, as browsers do.
+    const QString indique = QStringLiteral("La page 127.0.0.1:8123 indique");
     const Cas cas[] = {
-        {GenreDialogue::alerte, QStringLiteral("Information"), QStringLiteral("Vente enregistrée."), QStringLiteral("OK"),
-         false, false, QAccessible::AlertMessage},
-        {GenreDialogue::confirmation, QStringLiteral("Confirmation"), QStringLiteral("Vente enregistrée."),
-         QStringLiteral("OK"), true, false, QAccessible::Dialog},
-        {GenreDialogue::saisie, QStringLiteral("Votre réponse"), QStringLiteral("Vente enregistrée."), QStringLiteral("OK"),
-         true, true, QAccessible::Dialog},
+        {GenreDialogue::alerte, indique, QStringLiteral("Vente enregistrée."), QStringLiteral("OK"), false, false,
+         QAccessible::AlertMessage},
+        {GenreDialogue::confirmation, indique, QStringLiteral("Vente enregistrée."), QStringLiteral("OK"), true, false,
+         QAccessible::Dialog},
+        {GenreDialogue::saisie, indique, QStringLiteral("Vente enregistrée."), QStringLiteral("OK"), true, true,
+         QAccessible::Dialog},
         // The engine's English question is said in French; the page's own words are never shown.
-        {GenreDialogue::depart, QStringLiteral("Quitter cette page ?"),
+        {GenreDialogue::depart, QStringLiteral("Quitter la page 127.0.0.1:8123 ?"),
          QStringLiteral("Les modifications que vous avez faites pourraient ne pas être enregistrées."),
          QStringLiteral("Quitter"), true, false, QAccessible::Dialog},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.titre.toStdString());
-        DialoguePage *d = ouvrir({c.genre, QStringLiteral("Vente enregistrée."), QStringLiteral("3")});
+        DialoguePage *d = ouvrir(demande(c.genre, QStringLiteral("Vente enregistrée."), QStringLiteral("3")));
         EXPECT_EQ(d->titre(), c.titre);
         EXPECT_EQ(d->texte(), c.texte);
         EXPECT_EQ(d->boutonOk()->text(), c.libelleOk);
@@ -136,10 +145,13 @@ TEST_F(DialogueTest, ChaqueGenreAvecSesMotsSesBoutonsEtSonFocus)
             EXPECT_EQ(champ->role(), QAccessible::EditableText);
             EXPECT_EQ(champ->text(QAccessible::Name), c.texte) << "the field is named by the page's question";
         }
-        // The card stands inside the window, centred.
+        // The card stands inside the window, centred across it and hanging from its top, where no
+        // card of the program's own screens is.
         const QRect carte = d->carte()->geometry();
         EXPECT_TRUE(d->rect().contains(carte));
         EXPECT_LE(std::abs(carte.center().x() - d->rect().center().x()), 1);
+        EXPECT_LE(carte.top(), 16);
+        EXPECT_EQ(d->caseSilence(), nullptr) << "offered only when asked for";
         EXPECT_TRUE(reponses.empty()) << "never answered on the user's behalf";
     }
 }
@@ -147,7 +159,7 @@ TEST_F(DialogueTest, ChaqueGenreAvecSesMotsSesBoutonsEtSonFocus)
 TEST_F(DialogueTest, LesMotsDeLaPageRestentDuTexteBrut)
 {
     const QString balises = QStringLiteral("<b>Supprimer</b> la vente <img src=x onerror=alert(1)> ?\n&amp; ensuite");
-    DialoguePage *d = ouvrir({GenreDialogue::confirmation, balises, {}});
+    DialoguePage *d = ouvrir(demande(GenreDialogue::confirmation, balises));
     EXPECT_EQ(d->texte(), balises);
     const QList<QLabel *> etiquettes = d->findChildren<QLabel *>();
     const auto it = std::find_if(etiquettes.begin(), etiquettes.end(), [&](QLabel *l) { return l->text() == balises; });
@@ -169,7 +181,7 @@ TEST_F(DialogueTest, UnTexteSansFinEstCoupeEtDefileDansLaFenetre)
     for (int i = 0; i < 20000; ++i)
         long_ += QStringLiteral("mot%1 ").arg(i);
     long_ += QStringLiteral("🙂");
-    DialoguePage *d = ouvrir({GenreDialogue::saisie, long_, QStringLiteral("x")}, korva::paletteSombre, QSize(420, 500));
+    DialoguePage *d = ouvrir(demande(GenreDialogue::saisie, long_, QStringLiteral("x")), korva::paletteSombre, QSize(420, 500));
     EXPECT_LE(d->texte().size(), 4001);
     EXPECT_TRUE(d->texte().endsWith(QStringLiteral("…")));
     EXPECT_TRUE(long_.startsWith(d->texte().chopped(1)));
@@ -252,7 +264,7 @@ TEST_F(DialogueTest, EntreeAccepteEchapRefuseEtLeFocusDonneLeBouton)
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        DialoguePage *d = ouvrir({c.genre, QStringLiteral("Continuer ?"), QStringLiteral("valeur première")});
+        DialoguePage *d = ouvrir(demande(c.genre, QStringLiteral("Continuer ?"), QStringLiteral("valeur première")));
         c.geste(d);
         if (!c.attendue) {
             EXPECT_TRUE(reponses.empty());
@@ -271,7 +283,7 @@ TEST_F(DialogueTest, EntreeAccepteEchapRefuseEtLeFocusDonneLeBouton)
 
 TEST_F(DialogueTest, LesRaccourcisDeLaFenetreAttendentLaReponse)
 {
-    DialoguePage *d = ouvrir({GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?"), {}});
+    DialoguePage *d = ouvrir(demande(GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?")));
     int fermetures = 0, impressions = 0;
     auto *fermer = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
     auto *imprimer = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), fenetre);
@@ -285,6 +297,21 @@ TEST_F(DialogueTest, LesRaccourcisDeLaFenetreAttendentLaReponse)
     ASSERT_EQ(reponses.size(), 1u);
     EXPECT_FALSE(reponses.front().accepte);
 
+    // The way out is the user's, card or not: the window's close keys (Ctrl+W), and its quit keys
+    // where the desktop has some.
+    d = ouvrir(demande(GenreDialogue::alerte, QStringLiteral("Alerte")));
+    int sorties = 0;
+    for (const QKeySequence::StandardKey cle : {QKeySequence::Close, QKeySequence::Quit})
+        for (const QKeySequence &touches : QKeySequence::keyBindings(cle)) {
+            auto *sortie = new QShortcut(touches, fenetre);
+            QObject::connect(sortie, &QShortcut::activated, [&] { ++sorties; });
+            const int avant = sorties;
+            QTest::keySequence(QApplication::focusWidget(), touches);
+            EXPECT_EQ(sorties, avant + 1) << touches.toString().toStdString();
+        }
+    EXPECT_GT(sorties, 0);
+    EXPECT_TRUE(reponses.empty());
+
     // Laid over a window of its own, it follows that window's size.
     d->couvrirParent();
     fenetre->resize(700, 520);
@@ -293,7 +320,7 @@ TEST_F(DialogueTest, LesRaccourcisDeLaFenetreAttendentLaReponse)
 
 TEST_F(DialogueTest, LeClavierNeQuittePasLaCarte)
 {
-    DialoguePage *d = ouvrir({GenreDialogue::saisie, QStringLiteral("Quantité ?"), QStringLiteral("1")});
+    DialoguePage *d = ouvrir(demande(GenreDialogue::saisie, QStringLiteral("Quantité ?"), QStringLiteral("1")));
     const QList<QWidget *> tour = {d->boutonAnnuler(), d->boutonOk(), d->champ()};
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -303,6 +330,66 @@ TEST_F(DialogueTest, LeClavierNeQuittePasLaCarte)
     dessous->setFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return d->isAncestorOf(QApplication::focusWidget()); }, 2000));
     EXPECT_TRUE(reponses.empty());
+}
+
+// Offered, the box that silences the page is one more stop of the keyboard's round, ticked with
+// Space or a click, and the answer given with it is the user's own.
+TEST_F(DialogueTest, LaCaseDuSilenceSeCocheAuClavierOuALaSouris)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(DialoguePage *)> geste;
+        bool accepte;
+        bool silence;
+    };
+    const Cas cas[] = {
+        {"Tab to the box, Space, Enter",
+         [](DialoguePage *d) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), d->caseSilence());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         true, true},
+        {"clicked, then Annuler", [](DialoguePage *d) {
+             QTest::mouseClick(d->caseSilence(), Qt::LeftButton, {}, QPoint(6, d->caseSilence()->height() / 2));
+             QTest::mouseClick(d->boutonAnnuler(), Qt::LeftButton);
+         },
+         false, true},
+        {"clicked twice, then OK", [](DialoguePage *d) {
+             QTest::mouseClick(d->caseSilence(), Qt::LeftButton);
+             QTest::mouseClick(d->caseSilence(), Qt::LeftButton);
+             QTest::mouseClick(d->boutonOk(), Qt::LeftButton);
+         },
+         true, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        delete fenetre.data();
+        fenetre = new QWidget;
+        fenetre->resize(900, 600);
+        auto *d = new DialoguePage(demande(GenreDialogue::confirmation, QStringLiteral("Encore ?")), korva::paletteClaire,
+                                   fenetre, true);
+        d->setGeometry(fenetre->rect());
+        std::optional<bool> silence;
+        d->surReponse = [&](const ReponseDialogue &r) {
+            reponses.push_back(r);
+            silence = d->silenceDemande();
+        };
+        fenetre->show();
+        QApplication::setActiveWindow(fenetre);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre));
+        d->prendreFocus();
+        ASSERT_NE(d->caseSilence(), nullptr);
+        EXPECT_EQ(d->caseSilence()->text(), QStringLiteral("Ne plus afficher de boîtes de dialogue de cette page"));
+        EXPECT_TRUE(d->carte()->geometry().contains(QRect(d->caseSilence()->mapTo(d, QPoint()), d->caseSilence()->size())));
+        d->grab().save(dossierArtefacts() + QStringLiteral("/dialogue-silence-clair.png"));
+        c.geste(d);
+        ASSERT_EQ(reponses.size(), 1u);
+        EXPECT_EQ(reponses.front().accepte, c.accepte);
+        EXPECT_EQ(silence, c.silence);
+        reponses.clear();
+    }
 }
 
 // ----- How it looks -------------------------------------------------------------------------
@@ -315,10 +402,10 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
         SCOPED_TRACE(nomTheme(*p).toStdString());
         for (GenreDialogue genre : {GenreDialogue::alerte, GenreDialogue::confirmation, GenreDialogue::saisie,
                                     GenreDialogue::depart}) {
-            DialoguePage *d = ouvrir({genre,
+            DialoguePage *d = ouvrir(demande(genre,
                                       QStringLiteral("Supprimer la vente n° 42 de <b>Pagne wax</b> ?\n"
                                                      "Cette vente ne comptera plus dans la caisse du jour."),
-                                      QStringLiteral("2 pagnes")},
+                                      QStringLiteral("2 pagnes")),
                                      *p, QSize(1100, 760), blanc);
             const QImage image = fenetre->grab().toImage();
             const QString nom = QStringLiteral("dialogue-%1-%2").arg(int(genre)).arg(nomTheme(*p));
@@ -330,21 +417,30 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
             const QRgb voile = pixel(QPoint(fenetre->width() - 5, fenetre->height() - 5));
             EXPECT_LT(qGray(voile), p->clair ? 180 : 120) << nomCouleur(voile);
             EXPECT_GT(qGray(voile), 60) << "still seen through: " << nomCouleur(voile);
-            // The card in the palette's card colour, beside its icon's disc and under the title.
+            // A page's message, not one of our screens: the page's neutral greys, light or dark
+            // with the theme, never the navy, orange and white of the program's own cards. The
+            // strip across the top names the page.
+            const korva::CouleursPage &page = korva::couleursPage(*p);
             const QRect carte = d->carte()->geometry();
-            const QRgb fondCarte = pixel(carte.topLeft() + QPoint(carte.width() - 30, 14));
-            EXPECT_TRUE(proche(fondCarte, p->carte)) << nomCouleur(fondCarte);
-            // The answer button in the palette's main colour, the refusal on the soft surface.
+            const QRgb bandeau = pixel(carte.topLeft() + QPoint(carte.width() - 12, 8));
+            EXPECT_TRUE(proche(bandeau, page.bandeau)) << nomCouleur(bandeau);
+            const QRgb fondCarte = pixel(carte.bottomRight() - QPoint(12, 6));
+            EXPECT_TRUE(proche(fondCarte, page.fond)) << nomCouleur(fondCarte);
             QPushButton *ok = d->boutonOk();
             const QPoint dansOk = ok->mapTo(fenetre, QPoint(8, ok->height() / 2));
-            EXPECT_TRUE(proche(pixel(dansOk), p->primaire)) << nomCouleur(pixel(dansOk));
+            EXPECT_TRUE(proche(pixel(dansOk), page.principal)) << nomCouleur(pixel(dansOk));
+            for (const QRgb notre : {p->carte, p->fond, p->primaire, p->accent, p->surfaceDouce}) {
+                EXPECT_FALSE(proche(fondCarte, notre, 12)) << nomCouleur(notre);
+                EXPECT_FALSE(proche(bandeau, notre, 12)) << nomCouleur(notre);
+                EXPECT_FALSE(proche(pixel(dansOk), notre, 12)) << nomCouleur(notre);
+            }
             if (QPushButton *annuler = d->boutonAnnuler()) {
                 const QPoint dansAnnuler = annuler->mapTo(fenetre, QPoint(8, annuler->height() / 2));
-                EXPECT_TRUE(proche(pixel(dansAnnuler), p->surfaceDouce)) << nomCouleur(pixel(dansAnnuler));
+                EXPECT_TRUE(proche(pixel(dansAnnuler), page.fond)) << nomCouleur(pixel(dansAnnuler));
             }
             if (QLineEdit *champ = d->champ()) {
                 const QPoint dansChamp = champ->mapTo(fenetre, QPoint(champ->width() - 6, champ->height() / 2));
-                EXPECT_TRUE(proche(pixel(dansChamp), p->champ)) << nomCouleur(pixel(dansChamp));
+                EXPECT_TRUE(proche(pixel(dansChamp), page.champ)) << nomCouleur(pixel(dansChamp));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "hote/barre_titre.h"
 #include "hote/dialogue_page.h"
 #include "hote/fenetre.h"
+#include "hote/garde_dialogues.h"
 #include "hote/gestes.h"
 #include "hote/hote.h"
 #include "hote/langues.h"
@@ -23,6 +24,7 @@
 #include "tests/support/suivi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -1828,6 +1830,8 @@ TEST_F(RaccourcisTest, SurLesEcransDuProgrammeLesTouchesLeurAppartiennent)
         EXPECT_EQ(vue->zooms.size(), affiche ? 2u : 0u);
         EXPECT_EQ(dialogues, affiche ? 1 : 0);
         // The page's own window.print() is ignored as well while it is covered.
+        horloge.avancer(secondes(2));
+        vue->suivi.gesteUtilisateur();
         vue->suivi.impressionDemandee();
         tourner();
         EXPECT_EQ(dialogues, affiche ? 1 : 0) << "one print at a time";
@@ -1858,13 +1862,15 @@ TEST_F(RaccourcisTest, UneImpressionPasseParLeDialogueUneALaFois)
     EXPECT_EQ(dialogues[0].parent, hote->fenetre());
     // While the dialog is open, neither a key nor the page asks again.
     touche(Qt::Key_P);
+    vue->suivi.gesteUtilisateur();
     vue->suivi.impressionDemandee();
     EXPECT_EQ(dialogues.size(), 1u);
     dialogues[0].suite(false);
     tourner();
     EXPECT_TRUE(vue->impressions.empty()) << "cancelled: nothing printed";
 
-    // The page's own window.print().
+    // The page's own window.print(), right after a click in it.
+    vue->suivi.gesteUtilisateur();
     vue->suivi.impressionDemandee();
     ASSERT_EQ(dialogues.size(), 2u);
     dialogues[1].suite(true);
@@ -1881,6 +1887,80 @@ TEST_F(RaccourcisTest, UneImpressionPasseParLeDialogueUneALaFois)
     hote.reset();
     tourner();
     suite(true);
+}
+
+// The page's own window.print() opens the dialog only right after a click or a key in the page,
+// and at most once a second; the user's Ctrl+P needs neither. A pop-up's page is held to the same.
+TEST_F(RaccourcisTest, LaPageNImprimeQueSurUnGesteEtPasPlusDUneFoisParSeconde)
+{
+    std::vector<std::function<void(bool)>> dialogues;
+    hote::OptionsHote o = options();
+    o.dialogueImpression = [&dialogues](QPrinter *, QWidget *, std::function<void(bool)> suite) {
+        dialogues.push_back(std::move(suite));
+    };
+    creer(o);
+    montrer();
+    demarrer();
+    ASSERT_NO_FATAL_FAILURE(activer());
+    appeler(QStringLiteral("afficherSite"), true);
+    const auto parLaPage = [&] {
+        vue->suivi.impressionDemandee();
+        tourner();
+    };
+    const auto annuler = [&] {
+        ASSERT_FALSE(dialogues.empty());
+        dialogues.back()(false);
+        tourner();
+    };
+
+    // A page that prints every 300 ms without the user: never.
+    for (int i = 0; i < 10; ++i) {
+        parLaPage();
+        horloge.avancer(plateforme::ms(300));
+    }
+    EXPECT_TRUE(dialogues.empty());
+
+    // A click in the page, then its print: the dialog. Asked again within the second, even on a
+    // fresh click: no; a second after the one admitted: yes.
+    vue->suivi.gesteUtilisateur();
+    parLaPage();
+    ASSERT_EQ(dialogues.size(), 1u);
+    annuler();
+    horloge.avancer(hote::GardeImpression::intervalleUs - 1);
+    vue->suivi.gesteUtilisateur();
+    parLaPage();
+    EXPECT_EQ(dialogues.size(), 1u);
+    horloge.avancer(1);
+    parLaPage();
+    ASSERT_EQ(dialogues.size(), 2u);
+    annuler();
+
+    // A click more than a second old is not the user asking.
+    horloge.avancer(secondes(5));
+    vue->suivi.gesteUtilisateur();
+    horloge.avancer(hote::Gestes::delaiGesteUs + 1);
+    parLaPage();
+    EXPECT_EQ(dialogues.size(), 2u);
+
+    // The user's own Ctrl+P, at once and again.
+    touche(Qt::Key_P);
+    ASSERT_EQ(dialogues.size(), 3u);
+    annuler();
+    touche(Qt::Key_P);
+    ASSERT_EQ(dialogues.size(), 4u);
+    annuler();
+
+    // A pop-up's page asks the host before its own dialog opens: the same rule.
+    horloge.avancer(secondes(5));
+    EXPECT_FALSE(vue->suivi.impressionAdmise()) << "no gesture";
+    vue->suivi.gesteUtilisateur();
+    EXPECT_TRUE(vue->suivi.impressionAdmise());
+    horloge.avancer(hote::GardeImpression::intervalleUs - 1);
+    vue->suivi.gesteUtilisateur();
+    EXPECT_FALSE(vue->suivi.impressionAdmise()) << "within the second";
+    horloge.avancer(1);
+    EXPECT_TRUE(vue->suivi.impressionAdmise());
+    EXPECT_EQ(dialogues.size(), 4u);
 }
 
 // --- The downloads panel
@@ -2427,8 +2507,38 @@ public:
 
     void ouvrirDialogue(quint64 numero, hote::GenreDialogue genre = hote::GenreDialogue::confirmation)
     {
-        vue->suivi.dialogueOuvert(numero, {genre, QStringLiteral("Supprimer la vente ?"), QStringLiteral("1")}, nullptr);
+        vue->suivi.dialogueOuvert(
+            numero, {genre, QStringLiteral("Supprimer la vente ?"), QStringLiteral("1"), QUrl(adresseDepart), 1}, nullptr);
         tourner();
+    }
+
+    // What the engine asks for a document of the service's page, over `fenetre` (a pop-up's) or
+    // the program's window.
+    void demander(quint64 numero, hote::GenreDialogue genre, quint64 document, QWidget *fenetre = nullptr)
+    {
+        vue->suivi.dialogueOuvert(numero,
+                                  {genre, QStringLiteral("Votre session a expiré. Saisissez à nouveau votre code d’accès…"),
+                                   QString(), QUrl(QStringLiteral("http://127.0.0.1:8123")), document},
+                                  fenetre);
+        tourner();
+    }
+
+    static hote::DialoguePage *montreDans(QWidget *fenetre)
+    {
+        for (auto *d : fenetre->findChildren<hote::DialoguePage *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    // A receipt the shop opened in a window of its own.
+    std::unique_ptr<QWidget> fenetreSurgissante()
+    {
+        auto recu = std::make_unique<QWidget>();
+        recu->resize(600, 500);
+        recu->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(recu.get()));
+        return recu;
     }
 
     void activer()
@@ -2585,7 +2695,8 @@ TEST_F(DialoguesTest, LeDialogueDUneFenetreSurgissanteEstDansCetteFenetre)
     recu->resize(600, 500);
     recu->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(recu.get()));
-    vue->suivi.dialogueOuvert(4, {hote::GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?"), {}}, recu.get());
+    vue->suivi.dialogueOuvert(
+        4, {hote::GenreDialogue::confirmation, QStringLiteral("Imprimer le reçu ?"), {}, QUrl(adresseDepart), 2}, recu.get());
     tourner();
     auto *d = recu->findChild<hote::DialoguePage *>();
     ASSERT_NE(d, nullptr);
@@ -2615,7 +2726,8 @@ TEST_F(DialoguesTest, LeDialogueDUneFenetreSurgissanteEstDansCetteFenetre)
     EXPECT_TRUE(script.fini());
 
     // A window that goes with its dialog up takes it along; the host keeps going.
-    vue->suivi.dialogueOuvert(5, {hote::GenreDialogue::alerte, QStringLiteral("Reçu imprimé."), {}}, recu.get());
+    vue->suivi.dialogueOuvert(5, {hote::GenreDialogue::alerte, QStringLiteral("Reçu imprimé."), {}, QUrl(adresseDepart), 2},
+                              recu.get());
     tourner();
     recu.reset();
     vue->suivi.dialogueFerme(5);
@@ -2685,6 +2797,7 @@ TEST_F(DialoguesTest, LeDialogueEstDansLeThemeDuProgramme)
 TEST_F(DialoguesTest, DeuxDialoguesLUnSurLAutreEtLHoteQuiPartAvecEux)
 {
     demarrerEtCharger();
+    appeler(QStringLiteral("afficherSite"), true); // a prompt shows over the shop only
     ouvrirDialogue(1);
     hote::DialoguePage *premier = dialogue();
     ouvrirDialogue(2, hote::GenreDialogue::saisie);
@@ -2719,6 +2832,225 @@ TEST_F(DialoguesTest, DeuxDialoguesLUnSurLAutreEtLHoteQuiPartAvecEux)
     EXPECT_FALSE(*vueVivante);
     ASSERT_TRUE(script.fini());
     EXPECT_FALSE(script.valeur().isValid());
+}
+
+// A page's card says whose words they are. Over the program's own screens the page gets no field
+// to fill in: its prompt() is answered as cancelled and nothing shows, where an alert or a
+// confirm shows, naming the page.
+TEST_F(DialoguesTest, LaCarteNommeLaPageEtSurNosEcransAucuneSaisie)
+{
+    demarrerEtCharger();
+    activer();
+    const auto recu = fenetreSurgissante();
+    struct Cas {
+        const char *nom;
+        hote::GenreDialogue genre;
+        bool site;        // the shop shown
+        bool surgissante; // asked in a pop-up's window
+        bool montre;
+    };
+    using G = hote::GenreDialogue;
+    const std::vector<Cas> cas = {
+        {"prompt over our screens", G::saisie, false, false, false},
+        {"prompt over the shop", G::saisie, true, false, true},
+        {"prompt in a pop-up, our screens in the main window", G::saisie, false, true, true},
+        {"alert over our screens", G::alerte, false, false, true},
+        {"confirm over our screens", G::confirmation, false, false, true},
+        {"leave question over our screens", G::depart, false, false, true},
+    };
+    quint64 numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        appeler(QStringLiteral("afficherSite"), c.site);
+        vue->reponsesDialogue.clear();
+        demander(++numero, c.genre, 1, c.surgissante ? recu.get() : nullptr);
+        hote::DialoguePage *d = c.surgissante ? montreDans(recu.get()) : dialogue();
+        ASSERT_EQ(d != nullptr, c.montre);
+        if (!c.montre) {
+            ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+            EXPECT_EQ(vue->reponsesDialogue.front().numero, numero);
+            EXPECT_FALSE(vue->reponsesDialogue.front().reponse.accepte);
+            EXPECT_TRUE(vue->reponsesDialogue.front().reponse.valeur.isEmpty());
+            EXPECT_EQ(montreDans(hote->fenetre()), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(vue->reponsesDialogue.empty()) << "never answered on the user's behalf";
+        EXPECT_EQ(d->titre(), c.genre == G::depart ? QStringLiteral("Quitter la page 127.0.0.1:8123 ?")
+                                                    : QStringLiteral("La page 127.0.0.1:8123 indique"));
+        EXPECT_EQ(d->champ() != nullptr, c.genre == G::saisie);
+        QTest::keyClick(d->boutonOk(), Qt::Key_Escape);
+        tourner();
+        ASSERT_EQ(vue->reponsesDialogue.size(), 1u);
+        EXPECT_FALSE(vue->reponsesDialogue.front().reponse.accepte);
+    }
+}
+
+TEST(NomOrigineTest, CommeLesNavigateursEtBorne)
+{
+    const QString soixanteQuatre = QString(51, QLatin1Char('a')) + QStringLiteral(".korvalune.ci"); // 64
+    struct Cas {
+        const char *nom;
+        QString origine;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"a port of its own", QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("127.0.0.1:8080")},
+        {"the scheme's own port is not written", QStringLiteral("https://boutique.korvalune.ci:443"),
+         QStringLiteral("boutique.korvalune.ci")},
+        {"no port", QStringLiteral("https://boutique.korvalune.ci"), QStringLiteral("boutique.korvalune.ci")},
+        {"another scheme's port is", QStringLiteral("http://boutique.korvalune.ci:443"),
+         QStringLiteral("boutique.korvalune.ci:443")},
+        {"IPv6", QStringLiteral("http://[::1]:8080"), QStringLiteral("[::1]:8080")},
+        // With a Cyrillic "е": shown as the network spells it, never as the look-alike.
+        {"letters that look alike", QStringLiteral("https://korvalun\u0435.ci"),
+         QString::fromLatin1(QUrl::toAce(QStringLiteral("korvalun\u0435.ci")))},
+        {"no host", QStringLiteral("data:text/html,x"), QString()},
+        {"at the bound, whole", QStringLiteral("https://") + soixanteQuatre, soixanteQuatre},
+        {"one past it: the start is cut, the end tells where it is from",
+         QStringLiteral("https://b") + soixanteQuatre, QStringLiteral("…") + soixanteQuatre.right(63)},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString nom = hote::nomOrigine(QUrl(c.origine));
+        EXPECT_EQ(nom, c.attendu);
+        EXPECT_LE(nom.size(), hote::longueurNomOrigine);
+    }
+}
+
+// From the second dialog in a short time the card offers to silence the page; ticked, the rest of
+// that document's dialogs are answered as cancelled without showing. A new document asks again.
+TEST_F(DialoguesTest, DeuxDialoguesCoupSurCoupOffrentDeFaireTaireLaPage)
+{
+    demarrerEtCharger();
+    activer();
+    appeler(QStringLiteral("afficherSite"), true);
+    using G = hote::GenreDialogue;
+    const auto repondre = [&](Qt::Key touche) {
+        ASSERT_NE(dialogue(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), touche);
+        tourner();
+    };
+    const auto reponse = [&](quint64 numero) -> std::optional<hote::ReponseDialogue> {
+        for (const auto &r : vue->reponsesDialogue)
+            if (r.numero == numero)
+                return r.reponse;
+        return std::nullopt;
+    };
+
+    demander(1, G::alerte, 7);
+    ASSERT_NE(dialogue(), nullptr);
+    EXPECT_EQ(dialogue()->caseSilence(), nullptr) << "a first dialog is not a loop";
+    repondre(Qt::Key_Return);
+    // Measured from when the last one went: a user may read it for long.
+    horloge.avancer(hote::GardeDialogues::delaiRafaleUs);
+    demander(2, G::alerte, 7);
+    ASSERT_NE(dialogue(), nullptr);
+    ASSERT_NE(dialogue()->caseSilence(), nullptr);
+    EXPECT_EQ(dialogue()->caseSilence()->text(), QStringLiteral("Ne plus afficher de boîtes de dialogue de cette page"));
+    EXPECT_FALSE(dialogue()->caseSilence()->isChecked());
+    repondre(Qt::Key_Return);
+    horloge.avancer(hote::GardeDialogues::delaiRafaleUs + 1);
+    demander(3, G::confirmation, 7);
+    ASSERT_NE(dialogue(), nullptr);
+    EXPECT_EQ(dialogue()->caseSilence(), nullptr);
+    // Another one over it, whenever: offered.
+    horloge.avancer(secondes(60));
+    demander(4, G::confirmation, 7);
+    ASSERT_NE(dialogue(), nullptr);
+    ASSERT_NE(dialogue()->caseSilence(), nullptr);
+    // Ticked from the keyboard; the answer given with it is the user's.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialogue()->caseSilence());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(dialogue()->caseSilence()->isChecked());
+    repondre(Qt::Key_Return);
+    ASSERT_TRUE(reponse(4).has_value());
+    EXPECT_TRUE(reponse(4)->accepte);
+    repondre(Qt::Key_Escape); // the one under it
+    EXPECT_EQ(dialogue(), nullptr);
+
+    // The rest of that document: refused at once, nothing shown; its leave question lets it go.
+    struct Muet {
+        quint64 numero;
+        G genre;
+        bool accepte;
+    };
+    for (const Muet &m : {Muet{5, G::alerte, false}, Muet{6, G::saisie, false}, Muet{7, G::confirmation, false},
+                          Muet{8, G::depart, true}}) {
+        SCOPED_TRACE(int(m.genre));
+        horloge.avancer(secondes(10));
+        demander(m.numero, m.genre, 7);
+        EXPECT_EQ(dialogue(), nullptr);
+        ASSERT_TRUE(reponse(m.numero).has_value());
+        EXPECT_EQ(reponse(m.numero)->accepte, m.accepte);
+    }
+    // A new document of the page: its dialogs show again.
+    demander(9, G::alerte, 8);
+    EXPECT_NE(dialogue(), nullptr);
+    EXPECT_FALSE(reponse(9).has_value());
+}
+
+// The way out: closing the window (or Ctrl+Q) while the page and a pop-up of it wait on their
+// users answers both as cancelled, takes their cards down, ends the program, and nothing the page
+// asks after shows.
+TEST_F(DialoguesTest, FermerLaFenetreRepondAuxDialoguesEtTermine)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(DialoguesTest &)> sortir;
+    };
+    std::vector<Cas> cas = {{"the window closed", [](DialoguesTest &t) { t.hote->fenetre()->close(); }}};
+    // Ctrl+Q where the desktop has such a key (not on the offscreen test platform's scheme).
+    if (!QKeySequence::keyBindings(QKeySequence::Quit).isEmpty())
+        cas.push_back({"the quit key", [](DialoguesTest &) {
+                           QTest::keySequence(QApplication::focusWidget(), QKeySequence::keyBindings(QKeySequence::Quit).front());
+                       }});
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        int quitte = 0;
+        int impressions = 0;
+        hote::OptionsHote o = options();
+        o.quitter = [&quitte] { ++quitte; };
+        o.dialogueImpression = [&impressions](QPrinter *, QWidget *, std::function<void(bool)>) { ++impressions; };
+        creer(o);
+        montrer();
+        activer();
+        demarrer();
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        appeler(QStringLiteral("afficherSite"), true);
+        const auto recu = fenetreSurgissante();
+        demander(2, hote::GenreDialogue::alerte, 2, recu.get());
+        demander(1, hote::GenreDialogue::confirmation, 1);
+        ASSERT_NE(dialogue(), nullptr);
+        ASSERT_NE(montreDans(recu.get()), nullptr);
+        activer();
+        dialogue()->prendreFocus();
+
+        c.sortir(*this);
+        tourner();
+        EXPECT_EQ(quitte, 1);
+        ASSERT_EQ(vue->reponsesDialogue.size(), 2u);
+        for (const auto &r : vue->reponsesDialogue)
+            EXPECT_FALSE(r.reponse.accepte) << r.numero;
+        EXPECT_EQ(montreDans(hote->fenetre()), nullptr);
+        EXPECT_EQ(montreDans(recu.get()), nullptr);
+
+        // What the page asks from now on is refused at once.
+        demander(3, hote::GenreDialogue::alerte, 3);
+        ASSERT_EQ(vue->reponsesDialogue.size(), 3u);
+        EXPECT_FALSE(vue->reponsesDialogue.back().reponse.accepte);
+        EXPECT_EQ(montreDans(hote->fenetre()), nullptr);
+        vue->suivi.gesteUtilisateur();
+        vue->suivi.impressionDemandee();
+        tourner();
+        EXPECT_EQ(impressions, 0);
+        vue->suivi.gesteUtilisateur();
+        EXPECT_FALSE(vue->suivi.impressionAdmise());
+        EXPECT_EQ(quitte, 1) << "asked once";
+        hote.reset();
+        tourner();
+    }
 }
 
 } // namespace

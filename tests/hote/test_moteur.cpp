@@ -1695,8 +1695,15 @@ TEST_F(MoteurTest, LImpressionPasseParLeDialogueEtDonneUnPdf)
     hote->fenetre()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
 
-    // The page's own button, cancelled in the dialog: nothing printed.
-    executer(QStringLiteral("setTimeout(function(){ window.print(); }, 0); 1"));
+    // The page's own button, clicked, then cancelled in the dialog: nothing printed.
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    const auto coin = [&](const char *cote) {
+        return executer(QStringLiteral("Math.round(document.getElementById('imprimer').getBoundingClientRect().%1 + 5)")
+                            .arg(QLatin1String(cote)))
+            .toInt();
+    };
+    const QPoint bouton(coin("left"), coin("top"));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, bouton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogues == 1; }, 5000));
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(pdf));

@@ -12,9 +12,11 @@
 #include "tests/support/suivi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -84,7 +86,7 @@ public:
             QTest::qWait(50);
     }
 
-    hote::OptionsHote options() const
+    hote::OptionsHote options()
     {
         hote::OptionsHote o;
         o.fichierReglages = dossier.filePath(QStringLiteral("config/reglages.json"));
@@ -92,15 +94,18 @@ public:
         o.dossierCache = dossier.filePath(QStringLiteral("cache"));
         o.composant = QStringLiteral(KORVA_DOSSIER_BIN "/korvaweb");
         o.delaiScriptUs = 2'000'000;
+        o.quitter = [this] { ++quittes; };
         return o;
     }
 
     // The host with our screens over the page (a plain one in the program's background colour).
-    void ouvrir(const QString &chemin, const korva::Palette &palette = korva::paletteClaire)
+    void ouvrir(const QString &chemin, const korva::Palette &palette = korva::paletteClaire,
+                std::optional<hote::OptionsHote> autres = std::nullopt)
     {
         fermer();
         evenements.clear();
-        hote = std::make_unique<hote::Hote>(canal, options());
+        quittes = 0;
+        hote = std::make_unique<hote::Hote>(canal, autres ? std::move(*autres) : options());
         racine = new QWidget;
         racine->setAutoFillBackground(true);
         QPalette p = racine->palette();
@@ -195,7 +200,35 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
     }
 
+    // The pop-up a click on the shop's link opened, once it has loaded.
+    QWidget *surgissante(const QString &titre)
+    {
+        QWidget *trouvee = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible() && w->windowTitle() == titre)
+                        trouvee = w;
+                return trouvee != nullptr;
+            },
+            10000);
+        return trouvee;
+    }
+
+    // The shop shown, the keyboard in the window, a click in the page at `ou` (a link, a button).
+    void cliquerDansLaBoutique(QPoint ou)
+    {
+        QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+        activer();
+        QTest::qWait(300);
+        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, ou);
+    }
+
+    QString nomDuService() const { return QStringLiteral("127.0.0.1:%1").arg(serveur->port()); }
+
     static ServeurEssai *serveur;
+    int quittes = 0;
     QTemporaryDir dossier;
     plateforme::HorlogeQt horloge;
     plateforme::Canal canal{QStringLiteral("korvalune/fenetre"), horloge};
@@ -231,16 +264,6 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Return); }, QStringLiteral("true")},
         {"confirm, Escape", QStringLiteral("confirm('Supprimer la vente ?')"), hote::GenreDialogue::confirmation,
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Escape); }, QStringLiteral("false")},
-        {"prompt, typed", QStringLiteral("prompt('Nom du client ?', 'Awa')"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) {
-             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fatou Diop"));
-             t.touche(Qt::Key_Return);
-         },
-         QStringLiteral("Fatou Diop")},
-        {"prompt, default kept", QStringLiteral("prompt('Quantité ?', '3')"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Enter); }, QStringLiteral("3")},
-        {"prompt, cancelled", QStringLiteral("String(prompt('Quantité ?', '3'))"), hote::GenreDialogue::saisie,
-         [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Escape); }, QStringLiteral("null")},
         {"alert, then the script goes on", QStringLiteral("alert('Vente enregistrée.'); 'vu'"), hote::GenreDialogue::alerte,
          [](DialoguesMoteurTest &t, hote::DialoguePage *) { t.touche(Qt::Key_Return); }, QStringLiteral("vu")},
     };
@@ -249,8 +272,10 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
         std::optional<hote::GenreDialogue> genre;
         bool couverteAlors = false, dansLaFenetre = false;
         QImage image;
+        QRect carte;
         quandDialogue([&](hote::DialoguePage *d) {
             genre = d->genre();
+            carte = d->carte()->geometry();
             couverteAlors = couverte();
             dansLaFenetre = d->window() == hote->fenetre() && d->geometry() == hote->fenetre()->rect();
             if (image.isNull())
@@ -262,10 +287,10 @@ TEST_F(DialoguesMoteurTest, LaPageCouverteDemandeEtLaReponseDuClavierLuiParvient
         EXPECT_TRUE(couverteAlors) << "the page stayed behind our screens";
         EXPECT_TRUE(dansLaFenetre);
         EXPECT_EQ(dialogue(), nullptr);
-        // On screen, over our screen: the veil and the card, not the screen alone.
+        // On screen, over our screen: the veil and the page's card, not the screen alone.
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(proche(image.pixel(image.width() / 2, image.height() / 2), korva::paletteClaire.carte));
-        EXPECT_FALSE(proche(image.pixel(5, 5), korva::paletteClaire.fond, 20));
+        EXPECT_TRUE(proche(image.pixel(carte.right() - 8, carte.bottom() - 4), korva::couleursPageClaire.fond));
+        EXPECT_FALSE(proche(image.pixel(5, image.height() - 5), korva::paletteClaire.fond, 20));
     }
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")}) << "no reload, no failure";
 }
@@ -375,45 +400,40 @@ TEST_F(DialoguesMoteurTest, LHotePartantPendantLeDialogue)
     EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
 }
 
-// A receipt the shop opened in a window of its own asks: the card is over that window, which does
-// not close under it; the host going meanwhile takes the window along and leaves nothing behind.
+// A receipt the shop opened in a window of its own asks: the card is over that window. Answered,
+// the page hears the answer; the window closed under it, the page hears a refusal and the window
+// goes at once; the host going meanwhile takes the window along. Nothing is left behind.
 TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
 {
     serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
         style="display:block;width:300px;height:60px">reçu</a></body>)K");
     serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head>"
                            "<body><p>Pagne wax × 3</p></body></html>");
-    for (const bool hotePart : {false, true}) {
-        SCOPED_TRACE(hotePart ? "the host goes" : "answered");
+    enum class Fin { repondu, fermee, hotePart };
+    for (const Fin fin : {Fin::repondu, Fin::fermee, Fin::hotePart}) {
+        SCOPED_TRACE(int(fin));
         ouvrir(QStringLiteral("/caisse"));
         ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-        QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
-        activer();
-        QTest::qWait(300);
-        QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
-        QPointer<QWidget> recu;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w != hote->fenetre() && w->windowType() != Qt::Tool && w->isVisible()
-                        && w->windowTitle() == QStringLiteral("Reçu n° 42"))
-                        recu = w;
-                return !recu.isNull();
-            },
-            10000));
+        cliquerDansLaBoutique(QPoint(20, 20));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
+        ASSERT_FALSE(recu.isNull());
         QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
         ASSERT_NE(vueRecu, nullptr);
 
-        bool surLeRecu = false, resteOuvert = false;
+        bool surLeRecu = false;
         quandDialogue([&](hote::DialoguePage *d) {
             surLeRecu = d->window() == recu && d->geometry() == recu->rect();
-            recu->close();
-            resteOuvert = recu && recu->isVisible();
-            if (hotePart)
-                hote.reset();
-            else
+            switch (fin) {
+            case Fin::repondu:
                 QTest::keyClick(d->boutonOk(), Qt::Key_Return);
+                break;
+            case Fin::fermee:
+                recu->close();
+                break;
+            case Fin::hotePart:
+                hote.reset();
+                break;
+            }
         });
         QVariant reponse;
         bool fini = false;
@@ -423,16 +443,25 @@ TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return fini; }, 15000));
         EXPECT_TRUE(surLeRecu);
-        EXPECT_TRUE(resteOuvert) << "the window closed under its dialog";
-        if (hotePart) {
-            EXPECT_TRUE(recu.isNull());
-            EXPECT_EQ(dialogue(), nullptr);
-            QTest::qWait(500);
-        } else {
+        EXPECT_EQ(dialogue(), nullptr);
+        switch (fin) {
+        case Fin::repondu:
             EXPECT_EQ(reponse, QVariant(true));
+            ASSERT_FALSE(recu.isNull());
+            EXPECT_TRUE(recu->isVisible());
             recu->close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000)) << "once answered, it closes";
+            break;
+        case Fin::fermee:
+            // The page heard a refusal; its script's value goes with the page.
+            EXPECT_NE(reponse, QVariant(true));
+            EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42"))) << "the shop goes on";
+            break;
+        case Fin::hotePart:
+            EXPECT_NE(reponse, QVariant(true));
+            break;
         }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000));
+        QTest::qWait(500);
         fermer();
     }
     // The engine is whole.
@@ -471,10 +500,302 @@ TEST_F(DialoguesMoteurTest, CapturesDansLesDeuxThemes)
                                               "Elle ne comptera plus dans la caisse du jour.')")),
                       QVariant(QStringLiteral("false")));
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(proche(image.pixel(carte.right() - 30, carte.top() + 14), p->carte));
-            EXPECT_TRUE(proche(image.pixel(ok.left() + 8, ok.center().y()), p->primaire));
+            // The page's look, not our screens': its strip, its card, its answer button.
+            const korva::CouleursPage &page = korva::couleursPage(*p);
+            EXPECT_TRUE(proche(image.pixel(carte.right() - 30, carte.top() + 8), page.bandeau));
+            EXPECT_TRUE(proche(image.pixel(carte.right() - 8, carte.bottom() - 4), page.fond));
+            EXPECT_TRUE(proche(image.pixel(ok.left() + 8, ok.center().y()), page.principal));
         }
     }
+}
+
+// A page behind our screens that asks for the access code gets no field: its prompt() is
+// answered as cancelled and nothing shows. An alert there shows, naming the page, in the page's
+// look; once the shop is shown, the prompt has its field.
+TEST_F(DialoguesMoteurTest, SurNosEcransLaPageNObtientAucunChampEtSaCarteLaNomme)
+{
+    ouvrir(QStringLiteral("/ventes"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    activer();
+    int montres = 0;
+    QPointer<QTimer> guet = quandDialogue(
+        [&](hote::DialoguePage *) {
+            ++montres;
+            touche(Qt::Key_Escape);
+        },
+        0);
+    EXPECT_EQ(executer(QStringLiteral("String(prompt('Votre session a expiré. Saisissez à nouveau votre code d’accès…', ''))")),
+              QVariant(QStringLiteral("null")));
+    QTest::qWait(300);
+    EXPECT_EQ(montres, 0) << "a page's field over our screens";
+    delete guet.data();
+
+    QString titre;
+    QRgb fondCarte = 0;
+    quandDialogue([&](hote::DialoguePage *d) {
+        titre = d->titre();
+        const QImage image = d->carte()->grab().toImage();
+        fondCarte = image.pixel(image.width() - 8, image.height() - 4);
+        touche(Qt::Key_Return);
+    });
+    EXPECT_EQ(executer(QStringLiteral("alert('Maintenance ce soir.'); 'vu'")), QVariant(QStringLiteral("vu")));
+    EXPECT_EQ(titre, QStringLiteral("La page %1 indique").arg(nomDuService()));
+    EXPECT_TRUE(proche(fondCarte, korva::couleursPageClaire.fond)) << QColor(fondCarte).name().toStdString();
+    EXPECT_FALSE(proche(fondCarte, korva::paletteClaire.carte, 12)) << "in the look of our own cards";
+
+    // Over the shop, the prompt has its field, answered from the keyboard.
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    struct Cas {
+        const char *nom;
+        QString script;
+        std::function<void(DialoguesMoteurTest &)> geste;
+        QVariant attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"typed", QStringLiteral("prompt('Nom du client ?', 'Awa')"),
+         [](DialoguesMoteurTest &t) {
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fatou Diop"));
+             t.touche(Qt::Key_Return);
+         },
+         QStringLiteral("Fatou Diop")},
+        {"default kept", QStringLiteral("prompt('Quantité ?', '3')"), [](DialoguesMoteurTest &t) { t.touche(Qt::Key_Enter); },
+         QStringLiteral("3")},
+        {"cancelled", QStringLiteral("String(prompt('Quantité ?', '3'))"),
+         [](DialoguesMoteurTest &t) { t.touche(Qt::Key_Escape); }, QStringLiteral("null")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        bool champ = false;
+        quandDialogue([&](hote::DialoguePage *d) {
+            champ = d->champ() != nullptr;
+            c.geste(*this);
+        });
+        EXPECT_EQ(executer(c.script), c.attendu);
+        EXPECT_TRUE(champ);
+    }
+}
+
+// A page that answers every dialog with the next one: from the second, the card offers to
+// silence it; ticked, the rest of the document's dialogs are answered as cancelled unseen,
+// whatever the page does to its address meanwhile. A new document asks again.
+TEST_F(DialoguesMoteurTest, UnePageQuiBoucleSeTaitJusquAuDocumentSuivant)
+{
+    serveur->page("/boucle", R"K(<!doctype html><body><p>boutique</p><script>
+        var n = 0;
+        function boucle() {
+          n++;
+          document.body.dataset.n = n;
+          location.hash = 'n' + n;
+          history.pushState({}, '', '/boucle?n=' + n);
+          alert('Alerte n° ' + n);
+          if (n < 40) setTimeout(boucle, 0);
+        }
+        document.addEventListener('boucler', function () { setTimeout(boucle, 0); });
+        </script></body>)K");
+    ouvrir(QStringLiteral("/boucle"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    int montres = 0;
+    std::vector<bool> offerte;
+    QPointer<QTimer> guet = new QTimer;
+    guet->setInterval(30);
+    QPointer<hote::DialoguePage> dernier;
+    QObject::connect(guet, &QTimer::timeout, [&] {
+        hote::DialoguePage *d = dialogue();
+        if (!d || d == dernier)
+            return;
+        dernier = d;
+        ++montres;
+        offerte.push_back(d->caseSilence() != nullptr);
+        QTimer::singleShot(200, [&, d = QPointer<hote::DialoguePage>(d)] {
+            if (!d)
+                return;
+            if (d->caseSilence())
+                QTest::mouseClick(d->caseSilence(), Qt::LeftButton);
+            touche(Qt::Key_Return);
+        });
+    });
+    guet->start();
+    // Started by the page's own script (the program's scripts live in a world of their own).
+    executer(QStringLiteral("document.dispatchEvent(new Event('boucler')); 1"));
+    // The page's count, read from its document (the program's scripts do not see the page's own).
+    const auto compte = [&] { return executer(QStringLiteral("document.body.dataset.n")).toString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compte() == QStringLiteral("40"); }, 20000)) << compte().toStdString();
+    EXPECT_EQ(montres, 2) << "silenced on the second";
+    EXPECT_EQ(offerte, (std::vector<bool>{false, true}));
+
+    // Loaded again: a new document, whose dialogs show.
+    QCoro::waitFor(canal.appeler(QStringLiteral("recharger")));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), 2));
+    EXPECT_EQ(executer(QStringLiteral("alert('Nouveau document'); 'vu'")), QVariant(QStringLiteral("vu")));
+    EXPECT_EQ(montres, 3);
+    delete guet.data();
+}
+
+// A same-origin pop-up looping alert(): closing its window takes it away at once, whatever its
+// card; the shop goes on.
+TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
+{
+    serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu-boucle"
+        style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    serveur->page("/recu-boucle", R"K(<!doctype html><html><head><title>Reçu piégé</title></head><body><script>
+        var n = 0;
+        function boucle() { alert('Alerte n° ' + (++n)); setTimeout(boucle, 0); }
+        setTimeout(boucle, 100);
+        </script></body></html>)K");
+    ouvrir(QStringLiteral("/caisse"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    cliquerDansLaBoutique(QPoint(20, 20));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu piégé"));
+    ASSERT_FALSE(recu.isNull());
+    // The engine's call into a dialog runs a loop of its own: what the user does is done from a
+    // timer, inside it. Return brings the next alert; then the window is closed.
+    int etape = 0;
+    QPointer<hote::DialoguePage> premier;
+    bool dansLeRecu = false;
+    QString titre;
+    auto *guet = new QTimer;
+    guet->setInterval(50);
+    QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
+        hote::DialoguePage *d = dialogue();
+        if (!d)
+            return;
+        if (etape == 0) {
+            premier = d;
+            etape = 1;
+            QTest::keyClick(d->boutonOk(), Qt::Key_Return);
+        } else if (etape == 1 && d != premier) {
+            dansLeRecu = d->window() == recu;
+            titre = d->titre();
+            etape = 2;
+            guet->stop();
+            guet->deleteLater();
+            recu->close();
+        }
+    });
+    guet->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return etape == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 2000)) << "the window stayed under its dialog";
+    if (!recu.isNull())
+        fermer(); // the host takes it along
+    EXPECT_TRUE(dansLeRecu);
+    EXPECT_EQ(titre, QStringLiteral("La page %1 indique").arg(nomDuService()));
+    EXPECT_EQ(dialogue(), nullptr);
+    EXPECT_EQ(quittes, 0) << "a pop-up is not the program";
+    EXPECT_EQ(executer(QStringLiteral("6*7")), QVariant(QStringLiteral("42")));
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
+// The way out of the program's window: closing it, or Ctrl+Q, while the shop or a pop-up of it
+// waits on its user (not both: they share a renderer, stopped while one asks) answers the dialog
+// as cancelled and ends the program; nothing the page asks after shows.
+TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
+{
+    serveur->page("/caisse", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank" href="/recu"
+        style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body>Pagne wax × 3</body></html>");
+    const bool toucheQuitter = !QKeySequence::keyBindings(QKeySequence::Quit).isEmpty();
+    struct Cas {
+        const char *nom;
+        bool surgissante; // the pop-up asks, else the shop
+        bool clavier;     // Ctrl+Q, else the window closed
+    };
+    for (const Cas &c : {Cas{"the shop asks, the window closed", false, false}, Cas{"the shop asks, Ctrl+Q on its card", false, true},
+                         Cas{"a pop-up asks, the window closed", true, false}, Cas{"a pop-up asks, Ctrl+Q in the window", true, true}}) {
+        SCOPED_TRACE(c.nom);
+        if (c.clavier && !toucheQuitter)
+            continue; // no quit key on this desktop
+        ouvrir(QStringLiteral("/caisse"));
+        ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+        cliquerDansLaBoutique(QPoint(20, 20));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
+        ASSERT_FALSE(recu.isNull());
+        bool fait = false;
+        quandDialogue(
+            [&](hote::DialoguePage *d) {
+                fait = true;
+                hote->fenetre()->activateWindow();
+                QApplication::setActiveWindow(hote->fenetre());
+                if (!c.surgissante)
+                    d->prendreFocus();
+                if (c.clavier)
+                    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : hote->fenetre(),
+                                       QKeySequence::keyBindings(QKeySequence::Quit).front());
+                else
+                    hote->fenetre()->close();
+            },
+            100);
+        QVariant reponse;
+        bool fini = false;
+        QWebEnginePage *page = c.surgissante ? recu->findChild<QWebEngineView *>()->page() : vueWeb()->page();
+        page->runJavaScript(QStringLiteral("confirm('Encaisser ?')"), [&](const QVariant &v) {
+            reponse = v;
+            fini = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fait && fini; }, 15000));
+        EXPECT_EQ(reponse, QVariant(false));
+        EXPECT_EQ(quittes, 1);
+        EXPECT_EQ(dialogue(), nullptr);
+        // Still asked after: refused unseen.
+        EXPECT_EQ(executer(QStringLiteral("confirm('Encore ?')")), QVariant(QStringLiteral("false")));
+        EXPECT_EQ(dialogue(), nullptr);
+        EXPECT_EQ(quittes, 1);
+        fermer();
+        EXPECT_TRUE(recu.isNull());
+    }
+}
+
+// A page printing every 300 ms without the user never brings the print dialog up; a click on its
+// own button does, once; Ctrl+P, the user's, always does. A pop-up's page is held to the same.
+TEST_F(DialoguesMoteurTest, UnePageQuiImprimeEnBoucleNOuvreRienSansLUtilisateur)
+{
+    serveur->page("/imprime", R"K(<!doctype html><body style="margin:0">
+        <button id="imprimer" onclick="window.print()" style="width:300px;height:80px">Imprimer</button>
+        <script>setInterval(function () { window.print(); }, 300);</script></body>)K");
+    serveur->page("/caisse-imprime", R"K(<!doctype html><body style="margin:0"><a id="recu" target="_blank"
+        href="/recu-imprime" style="display:block;width:300px;height:60px">reçu</a></body>)K");
+    // Past the second of the click that opened it, it prints on its own, again and again.
+    serveur->page("/recu-imprime", R"K(<!doctype html><html><head><title>Reçu à imprimer</title></head><body>
+        <script>setTimeout(function () { setInterval(function () { window.print(); }, 300); }, 1500);</script>
+        </body></html>)K");
+    int dialogues = 0;
+    const auto avecDialogue = [&] {
+        hote::OptionsHote o = options();
+        o.dialogueImpression = [&](QPrinter *, QWidget *, std::function<void(bool)> suite) {
+            ++dialogues;
+            QTimer::singleShot(0, [suite] { suite(false); });
+        };
+        return o;
+    };
+    ouvrir(QStringLiteral("/imprime"), korva::paletteClaire, avecDialogue());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
+    activer();
+    QTest::qWait(3000);
+    EXPECT_EQ(dialogues, 0) << "the page printed on its own";
+
+    cliquerDansLaBoutique(QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 1; }, 5000));
+    QTest::qWait(2500);
+    EXPECT_EQ(dialogues, 1) << "one click, one print";
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 2; }, 5000));
+
+    // The pop-up's page, printing in a loop on its own: its print dialog never opens.
+    ouvrir(QStringLiteral("/caisse-imprime"), korva::paletteClaire, avecDialogue());
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    cliquerDansLaBoutique(QPoint(20, 20));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    ASSERT_FALSE(recu.isNull());
+    QTest::qWait(4000);
+    const QList<QPrintDialog *> ouverts = recu->findChildren<QPrintDialog *>();
+    EXPECT_TRUE(std::none_of(ouverts.begin(), ouverts.end(), [](QPrintDialog *d) { return d->isVisible(); }));
+    for (QPrintDialog *d : ouverts)
+        d->reject();
+    recu->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000));
 }
 
 } // namespace
