@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace hote {
 
@@ -89,34 +90,10 @@ void FenetreHote::poserVue(QWidget *nouvelle)
     vue = nouvelle;
     if (!vue)
         return;
-    vue->setParent(parentVue());
-    vue->setGeometry(vue->parentWidget() == this ? zoneContenu() : QRect(QPoint(), zoneContenu().size()));
+    vue->setParent(this);
+    vue->setGeometry(zoneContenu());
     vue->show();
     empiler();
-}
-
-bool FenetreHote::coulisseSurCettePlateforme()
-{
-    // Only an X11 window manager leaves a window where the program puts it (and the tests'
-    // offscreen platform); a Wayland compositor would show the backstage as a second window.
-    const QString plateforme = QGuiApplication::platformName();
-    return plateforme == QLatin1String("xcb") || plateforme == QLatin1String("offscreen");
-}
-
-QWidget *FenetreHote::parentVue()
-{
-    if (vueDessus || !coulisseAutorisee)
-        return this;
-    if (!coulisse) {
-        coulisse = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                                           | Qt::WindowDoesNotAcceptFocus);
-        coulisse->setAttribute(Qt::WA_ShowWithoutActivating);
-        coulisse->setAttribute(Qt::WA_QuitOnClose, false); // closing the real window ends the program
-        coulisse->setWindowTitle(QStringLiteral("KorvaLune (coulisse)"));
-        coulisse->setGeometry(QRect(QPoint(-32000, -32000), zoneContenu().size()));
-    }
-    coulisse->resize(zoneContenu().size());
-    return coulisse.get();
 }
 
 void FenetreHote::dessinerTitre()
@@ -267,21 +244,13 @@ void FenetreHote::rendreFocus()
 
 void FenetreHote::empiler()
 {
-    // Covered, the view still runs its page but must take no key: Tab would stop on it unseen.
-    if (vue)
+    if (vue) {
+        // Covered, the view still runs its page but must take no key (Tab would stop on it
+        // unseen, and the page could not pull the focus to itself), and its frames are not
+        // painted: each would only be covered again by our screens.
         vue->setEnabled(vueDessus);
-    if (QWidget *voulu = vue ? parentVue() : nullptr; voulu && vue->parentWidget() != voulu) {
-        const bool cachee = vue->isHidden();
-        vue->setParent(voulu);
-        vue->setGeometry(voulu == this ? zoneContenu() : QRect(QPoint(), zoneContenu().size()));
-        vue->setVisible(!cachee);
+        vue->setUpdatesEnabled(vueDessus);
     }
-    // The backstage exists only while it holds the view: empty, its native window, backing store
-    // and GL context would be memory kept for nothing.
-    if (coulisse && !(vue && vue->parentWidget() == coulisse.get()))
-        coulisse.release()->deleteLater();
-    else if (coulisse)
-        coulisse->show();
     if (vueDessus && vue)
         vue->raise();
     else if (racine)
@@ -294,14 +263,10 @@ void FenetreHote::empiler()
 void FenetreHote::resizeEvent(QResizeEvent *evenement)
 {
     QWidget::resizeEvent(evenement);
-    if (coulisse)
-        coulisse->resize(zoneContenu().size());
     if (racine)
         racine->setGeometry(zoneContenu());
-    if (vue && vue->parentWidget() == this)
+    if (vue)
         vue->setGeometry(zoneContenu());
-    else if (vue)
-        vue->setGeometry(QRect(QPoint(), zoneContenu().size()));
     for (QWidget *dialogue : std::as_const(dialogues))
         if (dialogue)
             dialogue->setGeometry(zoneContenu());
@@ -335,6 +300,12 @@ bool FenetreHote::event(QEvent *evenement)
     // The native window exists from the first show (or winId()): watch its exposure from then on.
     if (evenement->type() == QEvent::WinIdChange || evenement->type() == QEvent::Show)
         suivreFenetreNative();
+    if (evenement->type() == QEvent::Show && !std::exchange(dejaMontree, true)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // An X session without a window manager (a kiosk, a till) gives the keyboard to no one:
+        // the window takes it as it first appears. A window manager decides as it sees fit.
+        activateWindow();
+    }
     if (evenement->type() == QEvent::WinIdChange && internalWinId()) {
         if (dejaNative && surNouvelleFenetreNative)
             surNouvelleFenetreNative();

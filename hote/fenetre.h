@@ -6,16 +6,15 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace hote {
 
 class BarreTitre;
 
-// The program's window: its root widget, and the web view over it while the site is shown, both
-// filling the window. Out of sight, the view stays alive in a backstage window of the same size;
-// the host decides when it rests.
+// The program's window, the only one it shows: its root widget and the web view, both filling
+// the window, the view over the program while the site is shown and under it otherwise (alive at
+// the window's size; the host decides when it rests).
 class FenetreHote : public QWidget {
 public:
     FenetreHote();
@@ -51,11 +50,6 @@ public:
     // damaged or missing leaves the default.
     void restaurerGeometrie(const QJsonValue &valeur);
 
-    // Whether the covered view may wait in a backstage window off the screen's edges. Elsewhere
-    // it stays in this window, under the program's screens.
-    static bool coulisseSurCettePlateforme();
-    void autoriserCoulisse(bool autorisee) { coulisseAutorisee = autorisee; }
-
     bool premiereImageFaite() const { return premiereImage; }
     // Called once, on a later turn after the window's first frame reached the screen.
     std::function<void()> surPremiereImage;
@@ -78,25 +72,19 @@ private:
     QWidget *dialogueDessus() const;
     void releverDialogues();
     void empiler();
-    // The view's parent: this window when the view is shown, else the backstage window.
-    QWidget *parentVue();
-
     void placerBords();
 
     QPointer<BarreTitre> barre;
     std::vector<QPointer<QWidget>> poignees;
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
-    // A frameless window off the screen's edges, of this window's size: the covered view lives
-    // there, live with its real viewport, and our screens are never composited with it.
-    std::unique_ptr<QWidget> coulisse;
     QPointer<QWidget> panneau;
     QList<QPointer<QWidget>> dialogues;
     QPointer<QWidget> focusProgramme;
-    bool coulisseAutorisee = coulisseSurCettePlateforme();
     bool vueDessus = false;
     bool premiereImage = false;
     bool dejaNative = false;
+    bool dejaMontree = false;
     QPointer<QWindow> suivie;
 };
 

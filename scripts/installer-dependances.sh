@@ -10,7 +10,7 @@ paquets=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev libxdamage-dev libwayland-dev qt6-wayland
   weston at-spi2-core python3-pyatspi dbus
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick xfwm4 openbox
   lintian devscripts
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter woff2

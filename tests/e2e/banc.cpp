@@ -25,6 +25,45 @@ bool demanderFermeture(const QByteArray &affichage, unsigned long fenetre); // f
 
 namespace {
 
+// Starts Xvfb with one screen of `taille` ("WxH") on a free display; its ":N", or nothing with
+// `raison` set.
+std::optional<QString> lancerXvfb(QProcess &processus, const QString &taille, QString &raison)
+{
+    // -displayfd 1: the server picks a free display and writes its number on its output.
+    processus.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), taille + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    QByteArray sortie;
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!sortie.contains('\n') && chrono.elapsed() < 30'000 && processus.state() != QProcess::NotRunning) {
+        processus.waitForReadyRead(200);
+        sortie += processus.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int numero = sortie.trimmed().toInt(&ok);
+    if (!ok) {
+        raison = QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(processus.readAllStandardError()));
+        return std::nullopt;
+    }
+    return QStringLiteral(":%1").arg(numero);
+}
+
+// Ends a helper and whatever it started (a session bus and the services it woke).
+void arreterAvecDescendants(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    const QList<qint64> enfants = soutien::descendants(p.processId()).keys();
+    p.terminate();
+    for (qint64 enfant : enfants)
+        ::kill(pid_t(enfant), SIGTERM);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
 // One X server per test process: two suites run side by side by ctest never share the keyboard
 // focus, and a window manager that is not there cannot get in the way.
 class ServeurX : public ::testing::Environment {
@@ -38,40 +77,18 @@ public:
                 return;
             }
         }
-        // -displayfd 1: the server picks a free display and writes its number on its output.
-        processus.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QByteArray sortie;
-        QElapsedTimer chrono;
-        chrono.start();
-        while (!sortie.contains('\n') && chrono.elapsed() < 30'000 && processus.state() != QProcess::NotRunning) {
-            processus.waitForReadyRead(200);
-            sortie += processus.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int numero = sortie.trimmed().toInt(&ok);
-        if (!ok) {
-            raison = QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(processus.readAllStandardError()));
-            return;
-        }
-        ecran = QStringLiteral(":%1").arg(numero);
+        ecran = lancerXvfb(processus, QStringLiteral("1280x800"), raison).value_or(QString());
     }
 
-    void TearDown() override
-    {
-        processus.terminate();
-        if (!processus.waitForFinished(5000)) {
-            processus.kill();
-            processus.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { arreterAvecDescendants(processus); }
 
     QProcess processus;
     QString ecran;
     QString raison;
 };
+
+// The desktop of a test's own that lives now, if any.
+BureauX *bureauCourant = nullptr;
 
 ServeurX *const serveurX = static_cast<ServeurX *>(::testing::AddGlobalTestEnvironment(new ServeurX));
 
@@ -98,7 +115,96 @@ using soutien::descendants;
 
 } // namespace
 
-QString affichage() { return serveurX->ecran; }
+QString affichage() { return bureauCourant ? bureauCourant->ecran : serveurX->ecran; }
+
+// ----- BureauX ------------------------------------------------------------------------------
+
+BureauX::BureauX(QSize taille, const QList<QRect> &liste, GestionnaireFenetres choix) : precedent(bureauCourant)
+{
+    const QString nomGestionnaire = choix == GestionnaireFenetres::xfwm4 ? QStringLiteral("xfwm4")
+        : choix == GestionnaireFenetres::openbox                        ? QStringLiteral("openbox")
+                                                                         : QString();
+    for (const QString &programme : {QStringLiteral("Xvfb"), QStringLiteral("xrandr"), QStringLiteral("dbus-run-session"),
+                                      nomGestionnaire}) {
+        if (!programme.isEmpty() && QStandardPaths::findExecutable(programme).isEmpty()) {
+            raison = QStringLiteral("%1 is missing (scripts/installer-dependances.sh installs it)").arg(programme);
+            return;
+        }
+    }
+    serveur.setStandardErrorFile(QProcess::nullDevice());
+    const auto numero = lancerXvfb(serveur, QStringLiteral("%1x%2").arg(taille.width()).arg(taille.height()), raison);
+    if (!numero)
+        return;
+    ecran = *numero;
+    bureauCourant = this;
+    // The primary monitor holds the server's one output; the others are monitors of their own.
+    for (qsizetype i = 0; i < liste.size() && liste.size() > 1; ++i) {
+        const QRect &m = liste.at(i);
+        // Sizes in millimetres for 96 dots per inch.
+        const QString geometrie = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                      .arg(m.width())
+                                      .arg(m.width() * 254 / 960)
+                                      .arg(m.height())
+                                      .arg(m.height() * 254 / 960)
+                                      .arg(m.x())
+                                      .arg(m.y());
+        if (!outil(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("ecran%1").arg(i), geometrie,
+                                              i == 0 ? QStringLiteral("screen") : QStringLiteral("none")})) {
+            raison = QStringLiteral("xrandr could not make monitor %1").arg(geometrie);
+            return;
+        }
+    }
+    if (liste.size() > 1 && !outil(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
+                                                              QStringLiteral("--primary")})) {
+        raison = QStringLiteral("xrandr could not make the first monitor primary");
+        return;
+    }
+    if (nomGestionnaire.isEmpty())
+        return;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), ecran);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    gestionnaire.setProcessEnvironment(env);
+    gestionnaire.setStandardOutputFile(QProcess::nullDevice());
+    gestionnaire.setStandardErrorFile(QProcess::nullDevice());
+    // xfwm4 reads its settings from a bus service: a session bus of its own. No compositing: it
+    // only costs the machine here.
+    if (choix == GestionnaireFenetres::xfwm4)
+        gestionnaire.start(QStringLiteral("dbus-run-session"),
+                           {QStringLiteral("--"), QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+    else
+        gestionnaire.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // A window manager says it is there on the root window.
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < 30'000 && gestionnaire.state() != QProcess::NotRunning) {
+        const auto propriete = outil(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (propriete && propriete->contains("window id"))
+            return;
+        QThread::msleep(100);
+    }
+    raison = QStringLiteral("%1 did not start").arg(nomGestionnaire);
+}
+
+BureauX::~BureauX()
+{
+    arreterAvecDescendants(gestionnaire);
+    arreterAvecDescendants(serveur);
+    if (bureauCourant == this)
+        bureauCourant = precedent;
+}
+
+QList<QRect> moniteurs()
+{
+    // " 0: +*ecran0 1920/508x1080/286+1920+0  screen"
+    QList<QRect> liste;
+    const auto sortie = outil(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    static const QRegularExpression motif(QStringLiteral("(\\d+)/\\d+x(\\d+)/\\d+\\+(-?\\d+)\\+(-?\\d+)"));
+    for (const QString &ligne : QString::fromUtf8(sortie.value_or(QByteArray())).split(QLatin1Char('\n')))
+        if (const auto m = motif.match(ligne); m.hasMatch())
+            liste << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    return liste;
+}
 
 QString manque() { return serveurX->raison; }
 

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,10 +26,44 @@ namespace e2e {
 constexpr int attenteEcranMs = 90'000;
 constexpr int attenteOutilMs = 60'000;
 
-// The display of this process's own X server (":N"), or empty when it could not be started.
+// The display of this process's own X server (":N"), or empty when it could not be started; that
+// of a test's own desktop (BureauX) while one lives.
 QString affichage();
 // Why the X server or a helper is missing, for the failure message.
 QString manque();
+
+// An X desktop of a test's own: a server of the given size cut into monitors (RandR), the first
+// the primary, with a window manager or none. Programs started while it lives open on it, and
+// the helpers act on it.
+enum class GestionnaireFenetres { aucun, xfwm4, openbox };
+class BureauX {
+public:
+    BureauX(QSize taille, const QList<QRect> &moniteurs, GestionnaireFenetres gestionnaire);
+    ~BureauX();
+    BureauX(const BureauX &) = delete;
+    BureauX &operator=(const BureauX &) = delete;
+
+    QString ecran; // ":N"
+    QString raison; // why it is not usable; empty when it is
+
+private:
+    QProcess serveur;
+    QProcess gestionnaire;
+    BureauX *precedent = nullptr;
+};
+
+// The monitors of the X server, as it reports them to programs.
+QList<QRect> moniteurs();
+
+// A window of a process as the X server shows it.
+struct FenetreX {
+    quint64 id = 0;
+    QString titre;
+    QRect ou; // on the root window, in the server's pixels
+};
+// The viewable windows of the given processes, each the outermost of theirs in its branch of the
+// tree (inside a window manager's frame, for instance).
+QList<FenetreX> fenetresVisibles(const QList<qint64> &pids); // fenetres_x11.cpp
 
 // Runs a helper (xdotool, import) on our display; its standard output, or nothing on failure.
 std::optional<QByteArray> outil(const QString &programme, const QStringList &arguments,
@@ -118,6 +154,8 @@ public:
     // Finds the program's window and gives it the keyboard focus. The window is made again when
     // the web view joins it: call this once the first screen after the opening is shown.
     bool trouverFenetre();
+    // Finds the window and leaves the keyboard where it is.
+    bool reperer() { return chercherFenetre(); }
     QString fenetre() const { return idFenetre; }
     bool taper(const QString &texte);
     bool touches(const QStringList &touches);

@@ -191,11 +191,14 @@ TEST_F(HoteTest, LaVueNaitApresLaPremiereImageDeLaFenetre)
     EXPECT_EQ(vue->parametres.agent, QStringLiteral("KorvaLuneApp/1.2.2"));
     EXPECT_EQ(vue->parametres.dossierDonnees, dossier.filePath(QStringLiteral("donnees")));
     EXPECT_EQ(vue->parametres.dossierCache, dossier.filePath(QStringLiteral("cache")));
-    // Out of sight, the view lives in a backstage window of the window's size: live, and never
-    // composited into the program's window while our screens animate.
-    EXPECT_NE(vue->widget()->window(), hote->fenetre());
+    // Out of sight, the view lives in the window under the program, at the window's size: live,
+    // but neither painted nor reachable by a click or a key.
+    EXPECT_EQ(vue->widget()->parentWidget(), hote->fenetre());
     EXPECT_TRUE(vue->widget()->isVisible());
     EXPECT_EQ(vue->widget()->geometry(), hote->fenetre()->rect());
+    EXPECT_EQ(hote->fenetre()->childAt(hote->fenetre()->rect().center()), racine);
+    EXPECT_FALSE(vue->widget()->isEnabled());
+    EXPECT_FALSE(vue->widget()->updatesEnabled());
     EXPECT_EQ(racine->geometry(), hote->fenetre()->rect());
     EXPECT_TRUE(evenements.isEmpty());
 }
@@ -801,42 +804,52 @@ TEST_F(HoteTest, LaVueMontreeNeSeReposeJamais)
     EXPECT_EQ(hote->fenetre()->children().last(), vue->widget());
 }
 
-// The backstage window exists only while it holds the covered view: once the view is shown in the
-// program's window, its native window and GL context are not kept for nothing.
-TEST_F(HoteTest, LaCoulisseNExisteQueTantQuElleTientLaVue)
+// One window, the program's, from the first frame to the shop and back: the view never leaves it,
+// whatever the platform (a second toplevel, even off the screens, may land on one at some scale or
+// layout, and take clicks and keys).
+TEST_F(HoteTest, LaVueNeQuitteJamaisLaFenetre)
 {
-    auto coulisses = [] {
+    auto fenetresVisibles = [] {
         int n = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
-            n += w->windowTitle() == QStringLiteral("KorvaLune (coulisse)");
+            n += w->isVisible();
         return n;
     };
     demarrerEtCharger();
-    ASSERT_NE(vue->widget()->window(), hote->fenetre());
-    EXPECT_EQ(vue->widget()->window()->size(), hote->fenetre()->size());
-    EXPECT_EQ(coulisses(), 1);
-
+    QWidget *fenetre = hote->fenetre();
+    auto verifier = [&](const char *quand, bool dessus) {
+        SCOPED_TRACE(quand);
+        EXPECT_EQ(vue->widget()->parentWidget(), fenetre);
+        EXPECT_EQ(vue->widget()->geometry(), fenetre->rect()) << "the page sees the real viewport";
+        EXPECT_EQ(fenetresVisibles(), 1);
+        QWidget *touche = fenetre->childAt(fenetre->rect().center());
+        EXPECT_EQ(touche == vue->widget() || vue->widget()->isAncestorOf(touche), dessus);
+        EXPECT_EQ(vue->widget()->isEnabled(), dessus);
+        EXPECT_EQ(vue->widget()->updatesEnabled(), dessus);
+    };
+    verifier("covered while loaded", false);
     appeler(QStringLiteral("afficherSite"), true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(vue->widget()->window(), hote->fenetre());
-    EXPECT_EQ(coulisses(), 0);
-
-    hote->fenetre()->resize(900, 640);
+    verifier("shown", true);
+    fenetre->resize(900, 640);
     appeler(QStringLiteral("afficherSite"), false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(coulisses(), 1);
-    EXPECT_NE(vue->widget()->window(), hote->fenetre());
-    EXPECT_EQ(vue->widget()->size(), QSize(900, 640)) << "a new backstage, at the window's size";
+    verifier("covered again, after a resize", false);
+    EXPECT_TRUE(vue->widget()->isVisible());
+    horloge.avancer(secondes(10));
+    ASSERT_TRUE(vueAuRepos());
+    verifier("resting", false);
+    appeler(QStringLiteral("afficherSite"), true);
+    verifier("shown from rest", true);
     EXPECT_TRUE(vue->widget()->isVisible());
 }
 
-// Started minimised (the window never shown): the view is live all the same, at the window's
-// size in its backstage, so the page sees its real viewport; it rests after its load as usual.
-TEST_F(HoteTest, FenetreJamaisMontreeLaVueVitEnCoulisseALaBonneTaille)
+// Started minimised (the window shown but never exposed): the view is made all the same, at the
+// window's size, so the page sees its real viewport; it rests after its load as usual.
+TEST_F(HoteTest, FenetreJamaisExposeeLaVueVitALaBonneTaille)
 {
     creer(options());
     demarrer();
-    horloge.avancer(secondes(3)); // the window was never shown: the view starts all the same
+    hote->fenetre()->showMinimized();
+    horloge.avancer(secondes(3)); // never exposed: the view starts all the same
     ASSERT_NE(vue, nullptr);
     EXPECT_TRUE(vue->widget()->isVisible());
     EXPECT_EQ(vue->widget()->size(), hote->fenetre()->size());
@@ -2743,7 +2756,6 @@ TEST_F(DialoguesTest, SousNotreBarreDeTitreLeDialogueLaLaisseLibre)
     // Where the program draws its own title bar (Wayland), the window still moves and closes.
     creer(options());
     auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
-    fenetre->autoriserCoulisse(false);
     fenetre->dessinerTitre();
     montrer();
     demarrer();
@@ -3055,13 +3067,12 @@ TEST_F(DialoguesTest, FermerLaFenetreRepondAuxDialoguesEtTermine)
 
 } // namespace
 
-// Where no window can wait off the screen (Wayland), the covered view stays in the program's
-// window, under its screens: one window only, whatever the page does.
-TEST_F(HoteTest, SansCoulisseLaVueAttendSousLesEcransDansLaFenetre)
+// Under the program's own title bar (Wayland without decorations), the covered view waits under
+// its screens, below the bar: one window only, whatever the page does.
+TEST_F(HoteTest, SousNotreBarreDeTitreLaVueAttendSousLesEcrans)
 {
     creer(options());
     auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
-    fenetre->autoriserCoulisse(false);
     fenetre->dessinerTitre();
     montrer();
     demarrer();

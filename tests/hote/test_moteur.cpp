@@ -181,7 +181,7 @@ public:
         QCoro::waitFor(canal.appeler(methode, argument));
     }
 
-    // Over the program in the window, or out of sight in its backstage window.
+    // Over the program in the window, or out of sight under it.
     QWebEngineView *vueWeb() const
     {
         if (!hote)
@@ -192,8 +192,14 @@ public:
         return nullptr;
     }
     bool auRepos() const { return vueWeb() && vueWeb()->isHidden(); }
-    // Out of sight: in the backstage window, never painted into the program's window.
-    bool couverte() const { return vueWeb() && vueWeb()->window() != hote->fenetre(); }
+    // Out of sight: under the program's screens, its frames never painted.
+    bool couverte() const
+    {
+        if (!vueWeb() || vueWeb()->updatesEnabled())
+            return false;
+        QWidget *touche = hote->fenetre()->childAt(hote->fenetre()->rect().center());
+        return touche && touche != vueWeb() && !vueWeb()->isAncestorOf(touche);
+    }
 
     // Goes to another page of the same origin from inside the page, and waits for it.
     bool naviguer(const QString &chemin)
@@ -321,6 +327,7 @@ TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
     EXPECT_TRUE(QTest::qWaitFor([&] { return images() - avant >= 5; }, 6000)) << "covered, the page is still live";
     const double vivante = 100.0 * double(tempsProcesseur() - ticksAvant) / double(sysconf(_SC_CLK_TCK))
         / (double(chrono.elapsed()) / 1000.0);
+    const double imagesParSeconde = (images() - avant) / (double(chrono.elapsed()) / 1000.0);
     ASSERT_FALSE(auRepos());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return auRepos(); }, 10000));
@@ -329,7 +336,8 @@ TEST_F(MoteurTest, AuReposUnePageAnimeeNeCoutePlusRien)
     const int reposAvant = images();
     const double repos = pourcentageProcesseur(3000ms);
     const int reposApres = images();
-    std::printf("CPU (this process and the engine's): covered %.1f %%, resting %.1f %% of a core\n", vivante, repos);
+    std::printf("CPU (this process and the engine's): covered %.1f %% (%.0f frames/s), resting %.1f %% of a core\n",
+                vivante, imagesParSeconde, repos);
     EXPECT_LE(reposApres - reposAvant, 1);
     // Measured here: 40 to 60 % covered, 1 to 2 % resting (most of it the engine's compositor
     // thread, and this test's own event loop).
@@ -893,7 +901,7 @@ TEST_F(MoteurTest, LesAutresOriginesEtNouvellesFenetresVontAuNavigateur)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !liens.ouverts.isEmpty(); }, 5000));
     EXPECT_EQ(liens.ouverts, QList<QUrl>{QUrl(QStringLiteral("https://exemple.org/nouvelle"))});
     EXPECT_EQ(executer(QStringLiteral("location.pathname")), QVariant(QStringLiteral("/liens")));
-    // No window of any kind came up besides the program's own (the view's backstage is a tool window).
+    // No window of any kind came up besides the program's own.
     const QWidgetList fenetres = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(fenetres.cbegin(), fenetres.cend(), [](QWidget *w) { return w->windowType() != Qt::Tool; }), 1);
 }
@@ -976,7 +984,7 @@ public:
         return std::any_of(serveur->requetes.cbegin(), serveur->requetes.cend(),
                            [&](const ServeurEssai::Requete &r) { return r.chemin == chemin; });
     }
-    // Our own windows besides the program's (the view's backstage is a tool window).
+    // Our own windows besides the program's.
     static QList<QWidget *> surgissantes(QWidget *principale)
     {
         QList<QWidget *> fenetres;

@@ -146,7 +146,13 @@ public:
                 return vue;
         return nullptr;
     }
-    bool couverte() const { return vueWeb() && vueWeb()->window() != hote->fenetre(); }
+    bool couverte() const
+    {
+        if (!vueWeb() || vueWeb()->updatesEnabled())
+            return false;
+        QWidget *touche = hote->fenetre()->childAt(hote->fenetre()->rect().center());
+        return touche && touche != vueWeb() && !vueWeb()->isAncestorOf(touche);
+    }
 
     // The dialog shown, over the program's window or over a pop-up of its own.
     hote::DialoguePage *dialogue() const
