@@ -268,8 +268,9 @@ const QString Site::scriptSonde = QStringLiteral(R"JS((function(){
 })()
 )JS");
 
+// On the document's own origin too: a relative address would follow whatever base the page set.
 const QString Site::scriptBoutique = QStringLiteral(
-    "(function(){try{localStorage.removeItem('kl_emp');}catch(e){}location.replace('/gestion');return 1;})()");
+    "(function(){try{localStorage.removeItem('kl_emp');}catch(e){}location.replace(location.origin+'/gestion');return 1;})()");
 
 QString Site::scriptTheme(bool clair)
 {

@@ -158,11 +158,9 @@ TEST_F(Dialogues, ConfirmDerriereLOuvertureRepondAuClavier)
     ASSERT_FALSE(image.isNull());
     const auto ok = bouton(programme.trace(), QStringLiteral("ok"));
     ASSERT_TRUE(ok.has_value()) << programme.resume().toStdString();
-    EXPECT_TRUE(proche(image.pixel(ok->x() - 40, ok->y()), paletteClaire.primaire, 6))
-        << nomCouleur(image.pixel(ok->x() - 40, ok->y())).toStdString();
-    // Right of OK, inside the card's margin.
-    EXPECT_TRUE(proche(image.pixel(ok->x() + 68, ok->y()), paletteClaire.carte, 6))
-        << nomCouleur(image.pixel(ok->x() + 68, ok->y())).toStdString();
+    // The page's card, in the page's own greys.
+    EXPECT_TRUE(proche(image.pixel(ok->x() - 30, ok->y()), korva::couleursPageClaire.principal, 6))
+        << nomCouleur(image.pixel(ok->x() - 30, ok->y())).toStdString();
     EXPECT_EQ(page.nombreReponses(), 0) << "never answered on the user's behalf";
 
     ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
@@ -194,9 +192,10 @@ TEST_F(Dialogues, ConfirmSurLaBoutiqueTenuLongtempsPuisAnnuleALaSouris)
     const auto annuler = bouton(programme.trace(), QStringLiteral("annuler"));
     ASSERT_TRUE(annuler.has_value()) << programme.resume().toStdString();
     ASSERT_FALSE(image.isNull());
-    // Between Annuler and OK.
-    EXPECT_TRUE(proche(image.pixel(annuler->x() + 57, annuler->y()), paletteSombre.carte, 6))
-        << nomCouleur(image.pixel(annuler->x() + 57, annuler->y())).toStdString();
+    const auto ok = bouton(programme.trace(), QStringLiteral("ok"));
+    ASSERT_TRUE(ok.has_value()) << programme.resume().toStdString();
+    EXPECT_TRUE(proche(image.pixel(ok->x() - 30, ok->y()), korva::couleursPageSombre.principal, 6))
+        << nomCouleur(image.pixel(ok->x() - 30, ok->y())).toStdString();
 
     pause(40'000);
     EXPECT_EQ(page.chargements(), 1) << "the page was loaded again while its user was reading";

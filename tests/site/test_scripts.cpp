@@ -89,7 +89,7 @@ TEST(Scripts, themeEtBoutique)
                              "if(m)m.setAttribute('content','#081226');return 1;})()"));
     EXPECT_EQ(Site::scriptBoutique,
               QStringLiteral("(function(){try{localStorage.removeItem('kl_emp');}catch(e){}"
-                             "location.replace('/gestion');return 1;})()"));
+                             "location.replace(location.origin+'/gestion');return 1;})()"));
 }
 
 TEST(Scripts, compteOctetPourOctet)
