@@ -66,6 +66,7 @@ NotificationsBureau::NotificationsBureau(std::function<void()> ramener, platefor
 
 NotificationsBureau::~NotificationsBureau()
 {
+    bus.reset();
     if (!connexion.isEmpty())
         QDBusConnection::disconnectFromBus(connexion);
 }
@@ -74,10 +75,10 @@ QDBusConnection &NotificationsBureau::leBus()
 {
     if (!bus) {
         if (adresseBus.isEmpty()) {
-            bus = QDBusConnection::sessionBus();
+            bus = std::make_unique<QDBusConnection>(QDBusConnection::sessionBus());
         } else {
             connexion = QStringLiteral("korva-notifications-%1").arg(quintptr(this));
-            bus = QDBusConnection::connectToBus(adresseBus, connexion);
+            bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(adresseBus, connexion));
         }
     }
     return *bus;

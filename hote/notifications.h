@@ -2,13 +2,15 @@
 
 #include "plateforme/horloge.h"
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+
+class QDBusConnection;
 
 namespace hote {
 
@@ -71,7 +73,7 @@ private:
     SeauJetons seau;
     QString adresseBus;
     QString connexion; // our own connection to the bus at `adresseBus`, if any
-    std::optional<QDBusConnection> bus;
+    std::unique_ptr<QDBusConnection> bus;
     std::map<uint, std::function<void()>> clics;
     std::map<QString, Etiquette> etiquettes;
     bool abonne = false;
