@@ -50,8 +50,9 @@ QCoro::Task<QVariant> SiteWindows::recu(QString methode, QVariant argument)
         rechargement = false;
         relire();
     } else if (evenement == QStringLiteral("horsLigne")) {
-        chargementEchoue();
+        // Before the failure is told: a listener may delete the model.
         relanceManuelle = carte.value(QStringLiteral("relance")) == QStringLiteral("manuelle");
+        chargementEchoue();
     } else if (evenement == QStringLiteral("composantAbsent")) {
         composantManquant = true;
     }
