@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     const QString chemin = morceaux.size() % 2 ? morceaux.last() : QStringLiteral("/api/signup");
 
     const QString script = korva::Site::scriptCompte(chemin, formulaire);
-    const QString debut = QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",)JS");
+    const QString debut = QStringLiteral(R"JS((function(){try{var x=new XMLHttpRequest();x.open("POST",location.origin+)JS");
     const QString milieu = QStringLiteral(R"JS(,false);x.setRequestHeader("Content-Type","application/json");x.send()JS");
     const QString fin = QStringLiteral(
         R"JS();var j={};try{j=JSON.parse(x.responseText)||{};}catch(e){}return JSON.stringify({s:x.status,ok:j.ok===true,nom:j.nom||"",error:j.error||""});}catch(e){return JSON.stringify({s:0});}})())JS");
