@@ -477,7 +477,7 @@ QByteArray Programme::erreurs()
 
 bool Programme::chercherFenetre()
 {
-    // Several windows carry the program's pid (Qt's own helpers, the web view's backstage window):
+    // Several windows carry the program's pid (Qt's own helpers, unmapped):
     // the one titled exactly as the program. It is searched for afresh each time, and for a few
     // seconds: Qt makes the window again when the web view first comes into it.
     QElapsedTimer montre;
