@@ -25,6 +25,7 @@
 
 #ifdef KORVA_FENETRE_WEB
 #include <QDir>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -108,6 +109,9 @@ int main(int argc, char **argv)
     };
     fenetre.surPremiereImage = [&] {
         hote::noterMesure("premiere-image");
+        // The page drawn as the program draws it: the engine's software frames, painted like any
+        // widget, in the window's own way of drawing.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         profil = new QWebEngineProfile(QStringLiteral("korvalune"));
         profil->setPersistentStoragePath(dossier + QStringLiteral("/web"));
         profil->setCachePath(dossier + QStringLiteral("/cache"));

@@ -17,6 +17,7 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace e2e {
@@ -25,11 +26,18 @@ bool demanderFermeture(const QByteArray &affichage, unsigned long fenetre); // f
 
 namespace {
 
+// A helper of the test's own ends with the test process, even one killed outright (a timeout).
+void lierAuTest(QProcess &processus)
+{
+    processus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 // Starts Xvfb with one screen of `taille` ("WxH") on a free display; its ":N", or nothing with
 // `raison` set.
 std::optional<QString> lancerXvfb(QProcess &processus, const QString &taille, QString &raison)
 {
     // -displayfd 1: the server picks a free display and writes its number on its output.
+    lierAuTest(processus);
     processus.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                              QStringLiteral("0"), taille + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
@@ -124,7 +132,7 @@ BureauX::BureauX(QSize taille, const QList<QRect> &liste, GestionnaireFenetres c
     const QString nomGestionnaire = choix == GestionnaireFenetres::xfwm4 ? QStringLiteral("xfwm4")
         : choix == GestionnaireFenetres::openbox                        ? QStringLiteral("openbox")
                                                                          : QString();
-    for (const QString &programme : {QStringLiteral("Xvfb"), QStringLiteral("xrandr"), QStringLiteral("dbus-run-session"),
+    for (const QString &programme : {QStringLiteral("Xvfb"), QStringLiteral("xrandr"), QStringLiteral("dbus-daemon"),
                                       nomGestionnaire}) {
         if (!programme.isEmpty() && QStandardPaths::findExecutable(programme).isEmpty()) {
             raison = QStringLiteral("%1 is missing (scripts/installer-dependances.sh installs it)").arg(programme);
@@ -164,14 +172,26 @@ BureauX::BureauX(QSize taille, const QList<QRect> &liste, GestionnaireFenetres c
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), ecran);
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus to outlive it
+    if (choix == GestionnaireFenetres::xfwm4) {
+        // xfwm4 reads its settings from a bus service: a session bus of its own.
+        lierAuTest(bus);
+        bus.setStandardErrorFile(QProcess::nullDevice());
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+        if (!bus.waitForReadyRead(30'000)) {
+            raison = QStringLiteral("dbus-daemon did not start");
+            return;
+        }
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.readLine()).trimmed());
+    }
+    lierAuTest(gestionnaire);
     gestionnaire.setProcessEnvironment(env);
     gestionnaire.setStandardOutputFile(QProcess::nullDevice());
     gestionnaire.setStandardErrorFile(QProcess::nullDevice());
-    // xfwm4 reads its settings from a bus service: a session bus of its own. No compositing: it
-    // only costs the machine here.
+    // No compositing: it only costs the machine here.
     if (choix == GestionnaireFenetres::xfwm4)
-        gestionnaire.start(QStringLiteral("dbus-run-session"),
-                           {QStringLiteral("--"), QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+        gestionnaire.start(QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")});
     else
         gestionnaire.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // A window manager says it is there on the root window.
@@ -189,6 +209,7 @@ BureauX::BureauX(QSize taille, const QList<QRect> &liste, GestionnaireFenetres c
 BureauX::~BureauX()
 {
     arreterAvecDescendants(gestionnaire);
+    arreterAvecDescendants(bus);
     arreterAvecDescendants(serveur);
     if (bureauCourant == this)
         bureauCourant = precedent;
@@ -277,6 +298,7 @@ bool Service::lancer(const QStringList &options, int port)
     QFile::remove(fichier);
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processus.setStandardOutputFile(QProcess::nullDevice());
+    lierAuTest(processus);
     processus.start(QStringLiteral(KORVA_SERVICE_DEMO),
                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--fichier-port"),
                                 fichier, QStringLiteral("--test")}
@@ -401,6 +423,7 @@ Programme::Programme(const Dossiers &dossiers, const QString &adresse, const QSt
             env.insert(it.key(), it.value());
     }
     processus.setProcessEnvironment(env);
+    lierAuTest(processus);
     processus.start(executable.isEmpty() ? QStringLiteral(KORVA_PROGRAMME) : executable,
                     {QStringLiteral("--adresse=") + adresse});
     processus.waitForStarted(30'000);
@@ -477,7 +500,7 @@ QByteArray Programme::erreurs()
 
 bool Programme::chercherFenetre()
 {
-    // Several windows carry the program's pid (Qt's own helpers, the web view's backstage window):
+    // Several windows carry the program's pid (Qt's own helpers, unmapped):
     // the one titled exactly as the program. It is searched for afresh each time, and for a few
     // seconds: Qt makes the window again when the web view first comes into it.
     QElapsedTimer montre;

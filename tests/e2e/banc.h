@@ -48,6 +48,7 @@ public:
 
 private:
     QProcess serveur;
+    QProcess bus;
     QProcess gestionnaire;
     BureauX *precedent = nullptr;
 };

@@ -132,10 +132,11 @@ TEST_F(Affichages, UneSeuleFenetreALEcranEtLesClicsArriventATouteEchelle)
         ASSERT_TRUE(compte) << programme.resume().toStdString();
         enTrop.removeAll(QStringLiteral("the main window is not on screen")); // not mapped yet at first
         enTrop.removeDuplicates();
-        EXPECT_EQ(enTrop, QStringList()) << "during the opening";
+        EXPECT_TRUE(enTrop.isEmpty()) << "during the opening: " << enTrop.join(QStringLiteral(", ")).toStdString();
 
         pause(1500); // the account screen's entrance, the page behind it still live
-        EXPECT_EQ(fenetresEnTrop(programme), QStringList()) << "account screen";
+        enTrop = fenetresEnTrop(programme);
+        EXPECT_TRUE(enTrop.isEmpty()) << "account screen: " << enTrop.join(QStringLiteral(", ")).toStdString();
         ASSERT_TRUE(programme.reperer());
         QImage image = programme.capture(QStringLiteral("compte-echelle-%1").arg(QString::fromLatin1(b.echelle)));
         ASSERT_FALSE(image.isNull());
@@ -166,7 +167,8 @@ TEST_F(Affichages, UneSeuleFenetreALEcranEtLesClicsArriventATouteEchelle)
         EXPECT_EQ(requete->value(QStringLiteral("chemin")).toString(), QStringLiteral("/api/login"));
 
         pause(1500);
-        EXPECT_EQ(fenetresEnTrop(programme), QStringList()) << "shop";
+        enTrop = fenetresEnTrop(programme);
+        EXPECT_TRUE(enTrop.isEmpty()) << "shop: " << enTrop.join(QStringLiteral(", ")).toStdString();
         programme.capture(QStringLiteral("boutique-echelle-%1").arg(QString::fromLatin1(b.echelle)));
         EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
     }

@@ -886,10 +886,15 @@ TEST_F(HoteTest, LeFocusSuitLaCoucheDuDessus)
     demarrer();
     ASSERT_NE(vue, nullptr);
     EXPECT_EQ(hote->fenetre()->focusWidget(), champ) << "the view's arrival takes nobody's focus";
+    // The engine pulls the focus to its view when the page asks for it (window.focus()).
+    vue->widget()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ) << "a covered page takes no key";
     appeler(QStringLiteral("afficherSite"), true);
     EXPECT_EQ(hote->fenetre()->focusWidget(), vue->widget());
     appeler(QStringLiteral("afficherSite"), false);
     EXPECT_EQ(hote->fenetre()->focusWidget(), champ);
+    vue->widget()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(hote->fenetre()->focusWidget(), champ) << "covered again";
 
     // The field went away meanwhile: the program's root takes the focus.
     appeler(QStringLiteral("afficherSite"), true);
