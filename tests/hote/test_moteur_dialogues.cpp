@@ -180,6 +180,9 @@ public:
         return guet;
     }
 
+    // Answers a card with its refusal, wherever it is (its window may be hidden).
+    static void refuser(hote::DialoguePage *d) { (d->boutonAnnuler() ? d->boutonAnnuler() : d->boutonOk())->click(); }
+
     void touche(Qt::Key cle)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : hote->fenetre()->focusWidget(), cle);
@@ -432,7 +435,7 @@ TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
                 // Should the window stay under its card, the test answers it rather than hang.
                 QTimer::singleShot(3000, [this] {
                     if (hote::DialoguePage *reste = dialogue())
-                        QTest::keyClick(reste->boutonOk(), Qt::Key_Escape);
+                        refuser(reste);
                 });
                 break;
             case Fin::hotePart:
@@ -742,7 +745,7 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
                 QTimer::singleShot(3000, [&] {
                     if (hote::DialoguePage *reste = dialogue()) {
                         resteUnDialogue = true;
-                        QTest::keyClick(reste->boutonOk(), Qt::Key_Escape);
+                        refuser(reste);
                     }
                 });
             },
@@ -759,9 +762,18 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
         EXPECT_EQ(reponse, QVariant(false));
         EXPECT_EQ(quittes, 1);
         EXPECT_EQ(dialogue(), nullptr);
-        // Still asked after: refused unseen.
+        // Still asked after: refused unseen (the window shown again, for a card to be seen).
+        hote->fenetre()->show();
+        int vus = 0;
+        QPointer<QTimer> guet = quandDialogue(
+            [&](hote::DialoguePage *d) {
+                ++vus;
+                refuser(d);
+            },
+            0);
         EXPECT_EQ(executer(QStringLiteral("confirm('Encore ?')")), QVariant(QStringLiteral("false")));
-        EXPECT_EQ(dialogue(), nullptr);
+        EXPECT_EQ(vus, 0);
+        delete guet.data();
         EXPECT_EQ(quittes, 1);
         fermer();
         EXPECT_TRUE(recu.isNull());
