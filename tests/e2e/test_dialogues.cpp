@@ -281,14 +281,15 @@ TEST_F(Dialogues, SurNosEcransLaPageNObtientAucunChamp)
 // the pop-up, SIGTERM.
 TEST_F(Dialogues, UneFenetreSurgissanteQuiBoucleNeRetientPersonne)
 {
-    enum class Sortie { silenceEtFermerSurgissante, fermerFenetre, ctrlQ, signal };
+    enum class Sortie { silenceEtFermerSurgissante, fermerSurgissante, fermerFenetre, ctrlQ, signal };
     const std::string boutique = "<div class=\"shell\" style=\"padding:0\"><a target=\"_blank\" href=\"/boucle\" "
                                  "style=\"display:block;width:320px;height:80px\">Reçu</a><h1>Ventes du jour</h1></div>";
     const std::map<std::string, std::string> boucle = {
         {"/boucle", "<!doctype html><html><head><meta charset=\"utf-8\"><title>Recu piege</title></head><body>"
                     "<script>var n = 0; function boucle() { alert('Alerte n° ' + (++n)); setTimeout(boucle, 0); }"
                     "setTimeout(boucle, 300);</script></body></html>"}};
-    for (const Sortie sortie : {Sortie::silenceEtFermerSurgissante, Sortie::fermerFenetre, Sortie::ctrlQ, Sortie::signal}) {
+    for (const Sortie sortie : {Sortie::silenceEtFermerSurgissante, Sortie::fermerSurgissante, Sortie::fermerFenetre,
+                                Sortie::ctrlQ, Sortie::signal}) {
         SCOPED_TRACE(int(sortie));
         PageEssai page(boutique, boucle);
         Programme programme(dossiers, page.adresse());
@@ -314,14 +315,18 @@ TEST_F(Dialogues, UneFenetreSurgissanteQuiBoucleNeRetientPersonne)
 
         QElapsedTimer montre;
         switch (sortie) {
-        case Sortie::silenceEtFermerSurgissante: {
-            // Ticked: the loop goes on unseen.
-            ASSERT_TRUE(cliquer(*recu, QPoint(caseSilence.captured(1).toInt(), caseSilence.captured(2).toInt())));
-            ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
-            ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
-            const qsizetype lignes = programme.trace().size();
-            pause(1500);
-            EXPECT_EQ(programme.trace().mid(lignes).filter(QRegularExpression(QStringLiteral("^dialogue "))), QStringList());
+        case Sortie::silenceEtFermerSurgissante:
+        case Sortie::fermerSurgissante: {
+            if (sortie == Sortie::silenceEtFermerSurgissante) {
+                // Ticked: the loop goes on unseen.
+                ASSERT_TRUE(cliquer(*recu, QPoint(caseSilence.captured(1).toInt(), caseSilence.captured(2).toInt())));
+                ASSERT_TRUE(programme.touches({QStringLiteral("Return")}));
+                ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
+                const qsizetype lignes = programme.trace().size();
+                pause(1500);
+                EXPECT_EQ(programme.trace().mid(lignes).filter(QRegularExpression(QStringLiteral("^dialogue "))),
+                          QStringList());
+            }
             montre.start();
             ASSERT_TRUE(programme.demanderFermeture(*recu));
             bool partie = false;

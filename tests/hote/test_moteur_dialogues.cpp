@@ -186,6 +186,9 @@ public:
         return guet;
     }
 
+    // Answers a card with its refusal, wherever it is (its window may be hidden).
+    static void refuser(hote::DialoguePage *d) { (d->boutonAnnuler() ? d->boutonAnnuler() : d->boutonOk())->click(); }
+
     void touche(Qt::Key cle)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : hote->fenetre()->focusWidget(), cle);
@@ -435,6 +438,11 @@ TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
                 break;
             case Fin::fermee:
                 recu->close();
+                // Should the window stay under its card, the test answers it rather than hang.
+                QTimer::singleShot(3000, [this] {
+                    if (hote::DialoguePage *reste = dialogue())
+                        refuser(reste);
+                });
                 break;
             case Fin::hotePart:
                 hote.reset();
@@ -661,6 +669,7 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
     int etape = 0;
     QPointer<hote::DialoguePage> premier;
     bool dansLeRecu = false;
+    bool resteOuverte = false;
     QString titre;
     auto *guet = new QTimer;
     guet->setInterval(50);
@@ -679,13 +688,20 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
             guet->stop();
             guet->deleteLater();
             recu->close();
+            // Should the window stay under its looping cards, the host goes and takes it along,
+            // rather than the test hanging.
+            QTimer::singleShot(2000, [&] {
+                if (recu) {
+                    resteOuverte = true;
+                    hote.reset();
+                }
+            });
         }
     });
     guet->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return etape == 2; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 2000)) << "the window stayed under its dialog";
-    if (!recu.isNull())
-        fermer(); // the host takes it along
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 2000));
+    ASSERT_FALSE(resteOuverte) << "the window stayed under its dialog";
     EXPECT_TRUE(dansLeRecu);
     EXPECT_EQ(titre, QStringLiteral("La page %1 indique").arg(nomDuService()));
     EXPECT_EQ(dialogue(), nullptr);
@@ -718,7 +734,7 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
         cliquerDansLaBoutique(QPoint(20, 20));
         QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
         ASSERT_FALSE(recu.isNull());
-        bool fait = false;
+        bool fait = false, resteUnDialogue = false;
         quandDialogue(
             [&](hote::DialoguePage *d) {
                 fait = true;
@@ -731,6 +747,13 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
                                        QKeySequence::keyBindings(QKeySequence::Quit).front());
                 else
                     hote->fenetre()->close();
+                // Should a card stay up, the test answers it rather than hang.
+                QTimer::singleShot(3000, [&] {
+                    if (hote::DialoguePage *reste = dialogue()) {
+                        resteUnDialogue = true;
+                        refuser(reste);
+                    }
+                });
             },
             100);
         QVariant reponse;
@@ -741,12 +764,22 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
             fini = true;
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return fait && fini; }, 15000));
+        EXPECT_FALSE(resteUnDialogue);
         EXPECT_EQ(reponse, QVariant(false));
         EXPECT_EQ(quittes, 1);
         EXPECT_EQ(dialogue(), nullptr);
-        // Still asked after: refused unseen.
+        // Still asked after: refused unseen (the window shown again, for a card to be seen).
+        hote->fenetre()->show();
+        int vus = 0;
+        QPointer<QTimer> guet = quandDialogue(
+            [&](hote::DialoguePage *d) {
+                ++vus;
+                refuser(d);
+            },
+            0);
         EXPECT_EQ(executer(QStringLiteral("confirm('Encore ?')")), QVariant(QStringLiteral("false")));
-        EXPECT_EQ(dialogue(), nullptr);
+        EXPECT_EQ(vus, 0);
+        delete guet.data();
         EXPECT_EQ(quittes, 1);
         fermer();
         EXPECT_TRUE(recu.isNull());
