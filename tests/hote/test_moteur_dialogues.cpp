@@ -81,6 +81,8 @@ public:
 
     void TearDown() override
     {
+        // A test's late timers capture its locals: they go with it, before anything else runs.
+        portee.reset();
         fermer();
         for (int essai = 0; essai < 40 && !QDir(dossier.path()).removeRecursively(); ++essai)
             QTest::qWait(50);
@@ -177,7 +179,7 @@ public:
                 return;
             guet->stop();
             guet->deleteLater();
-            QTimer::singleShot(apresMs, [this, geste] {
+            QTimer::singleShot(apresMs, portee.get(), [this, geste] {
                 if (hote::DialoguePage *d = dialogue())
                     geste(d);
             });
@@ -244,6 +246,7 @@ public:
     QStringList evenements;
     std::unique_ptr<hote::Hote> hote;
     QWidget *racine = nullptr;
+    std::unique_ptr<QObject> portee = std::make_unique<QObject>();
 };
 
 ServeurEssai *DialoguesMoteurTest::serveur = nullptr;
@@ -316,7 +319,7 @@ TEST_F(DialoguesMoteurTest, UnDialogueLongtempsOuvertNeRemplacePasLaPage)
     quandDialogue(
         [&](hote::DialoguePage *) {
             *sonde = soutien::suivre(canal.appeler(QStringLiteral("executer"), QStringLiteral("window.marque")));
-            QTimer::singleShot(4500, [this] { touche(Qt::Key_Return); });
+            QTimer::singleShot(4500, portee.get(), [this] { touche(Qt::Key_Return); });
         },
         0);
     activer();
@@ -439,7 +442,7 @@ TEST_F(DialoguesMoteurTest, LaFenetreSurgissanteDemandeDansSaFenetre)
             case Fin::fermee:
                 recu->close();
                 // Should the window stay under its card, the test answers it rather than hang.
-                QTimer::singleShot(3000, [this] {
+                QTimer::singleShot(3000, portee.get(), [this] {
                     if (hote::DialoguePage *reste = dialogue())
                         refuser(reste);
                 });
@@ -623,7 +626,7 @@ TEST_F(DialoguesMoteurTest, UnePageQuiBoucleSeTaitJusquAuDocumentSuivant)
         dernier = d;
         ++montres;
         offerte.push_back(d->caseSilence() != nullptr);
-        QTimer::singleShot(200, [&, d = QPointer<hote::DialoguePage>(d)] {
+        QTimer::singleShot(200, portee.get(), [&, d = QPointer<hote::DialoguePage>(d)] {
             if (!d)
                 return;
             if (d->caseSilence())
@@ -690,7 +693,7 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
             recu->close();
             // Should the window stay under its looping cards, the host goes and takes it along,
             // rather than the test hanging.
-            QTimer::singleShot(2000, [&] {
+            QTimer::singleShot(2000, portee.get(), [&] {
                 if (recu) {
                     resteOuverte = true;
                     hote.reset();
@@ -748,7 +751,7 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
                 else
                     hote->fenetre()->close();
                 // Should a card stay up, the test answers it rather than hang.
-                QTimer::singleShot(3000, [&] {
+                QTimer::singleShot(3000, portee.get(), [&] {
                     if (hote::DialoguePage *reste = dialogue()) {
                         resteUnDialogue = true;
                         refuser(reste);
