@@ -1,8 +1,8 @@
 // The page's dialog card on its own, offscreen, with real key and mouse events: its words, its
 // buttons, the keyboard, what a screen reader hears, and the pictures of it in both themes.
 
+#include "apparence/palette.h"
 #include "hote/dialogue_page.h"
-#include "src/palette.h"
 #include "tests/support/impression.h"
 
 #include <QAccessible>
@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTest>
@@ -211,7 +211,7 @@ TEST_F(DialogueTest, EntreeAccepteEchapRefuseEtLeFocusDonneLeBouton)
     auto touche = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
         return [k, m](DialoguePage *) { QTest::keyClick(QApplication::focusWidget(), k, m); };
     };
-    auto cliquer = [](QPushButton *(DialoguePage::*bouton)() const) {
+    auto cliquer = [](QAbstractButton *(DialoguePage::*bouton)() const) {
         return [bouton](DialoguePage *d) { QTest::mouseClick((d->*bouton)(), Qt::LeftButton); };
     };
     const Cas cas[] = {
@@ -426,7 +426,7 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
             EXPECT_TRUE(proche(bandeau, page.bandeau)) << nomCouleur(bandeau);
             const QRgb fondCarte = pixel(carte.bottomRight() - QPoint(12, 6));
             EXPECT_TRUE(proche(fondCarte, page.fond)) << nomCouleur(fondCarte);
-            QPushButton *ok = d->boutonOk();
+            QAbstractButton *ok = d->boutonOk();
             const QPoint dansOk = ok->mapTo(fenetre, QPoint(8, ok->height() / 2));
             EXPECT_TRUE(proche(pixel(dansOk), page.principal)) << nomCouleur(pixel(dansOk));
             for (const QRgb notre : {p->carte, p->fond, p->primaire, p->accent, p->surfaceDouce}) {
@@ -434,7 +434,7 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
                 EXPECT_FALSE(proche(bandeau, notre, 12)) << nomCouleur(notre);
                 EXPECT_FALSE(proche(pixel(dansOk), notre, 12)) << nomCouleur(notre);
             }
-            if (QPushButton *annuler = d->boutonAnnuler()) {
+            if (QAbstractButton *annuler = d->boutonAnnuler()) {
                 const QPoint dansAnnuler = annuler->mapTo(fenetre, QPoint(8, annuler->height() / 2));
                 EXPECT_TRUE(proche(pixel(dansAnnuler), page.fond)) << nomCouleur(pixel(dansAnnuler));
             }
