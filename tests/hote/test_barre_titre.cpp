@@ -123,7 +123,10 @@ TEST_F(BarreTitreTest, LesBoutonsSeJoignentAuClavier)
     auto *agrandir = barre->bouton(Role::agrandir);
     for (const Role role : {Role::reduire, Role::agrandir, Role::fermer})
         EXPECT_TRUE(barre->bouton(role)->focusPolicy() & Qt::TabFocus);
+    const QImage sansAnneau = agrandir->grab().toImage();
     agrandir->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(agrandir->focusVisible());
+    EXPECT_NE(agrandir->grab().toImage(), sansAnneau) << "keyboard focus is not visible";
     QTest::keyClick(agrandir, Qt::Key_Space);
     EXPECT_TRUE(fenetre.isMaximized());
     QTest::keyClick(agrandir, Qt::Key_Return);

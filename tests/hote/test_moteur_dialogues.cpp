@@ -2,11 +2,11 @@
 // program's own card in the host's window, whether the page is behind our screens or shown,
 // answered with real keys, and the engine's call out from under a host that goes.
 
+#include "apparence/palette.h"
 #include "hote/dialogue_page.h"
 #include "hote/hote.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
-#include "src/palette.h"
 #include "tests/hote/serveur_essai.h"
 #include "tests/support/impression.h"
 #include "tests/support/suivi.h"
