@@ -1,5 +1,6 @@
 #include "hote/hote.h"
 
+#include "contrat/canal_fenetre.h"
 #include "hote/appels.h"
 #include "hote/composant.h"
 #include "hote/dialogue_page.h"
@@ -50,9 +51,8 @@ namespace {
 using plateforme::traceActive;
 using plateforme::tracer;
 
-const QString etat = QStringLiteral("etat");
-const QString pret = QStringLiteral("pret");
-const QString horsLigne = QStringLiteral("horsLigne");
+using contrat::evenement::horsLigne;
+using contrat::evenement::pret;
 // A stopped load may be followed at once by the navigation that replaces it; the outcome owed to
 // the program is that of the last one.
 constexpr qint64 delaiRemplacementUs = 1'000'000;
@@ -70,13 +70,9 @@ qint64 delaiApresRenduMort(qint64 premierUs, int morts)
 
 // A download under way looks at its disk's free space again after this many more bytes.
 constexpr qint64 pasControleDisque = qint64(4) << 20;
-const QString cleGeometrie = QStringLiteral("fenetre");
-const QString cleZoom = QStringLiteral("zoom");
-const QStringList methodes = {
-    QStringLiteral("demarrer"),   QStringLiteral("afficherSite"), QStringLiteral("couleurTitre"),
-    QStringLiteral("executer"),   QStringLiteral("recharger"),    QStringLiteral("ouvrirDehors"),
-    QStringLiteral("preference"), QStringLiteral("retenir"),
-};
+
+// The title bar's colour until the program sends its own: its background in that theme.
+QRgb couleurDeTitre(bool clair) { return clair ? 0xFFF5F7FB : 0xFF081226; }
 
 bool adresseWeb(const QUrl &adresse)
 {
@@ -194,7 +190,7 @@ struct Hote::Prive final : SuiviVue {
         qint64 total = -1;
     };
     std::map<quint32, ControleDisque> telechargementsSuivis;
-    int zoom = zoomLu(reglages.valeur(cleZoom));
+    int zoom = zoomLu(reglages.valeur(contrat::cle::zoom));
     std::vector<QShortcut *> raccourcis; // children of the window
     std::unique_ptr<QPrinter> imprimante;
     bool impressionEnCours = false;
@@ -203,7 +199,7 @@ struct Hote::Prive final : SuiviVue {
     // The way out was taken: the page's dialogs and prints are refused until the program ends.
     bool sortie = false;
     std::unique_ptr<PorteDeSortie> sortieFenetre;
-    QRgb couleurTitre = 0xFF081226;
+    QRgb couleurTitre = couleurDeTitre(themeClair());
     bool chargementEnCours = false;
     // The load under way was asked for by the program ("demarrer", "recharger") or is the host's
     // own fresh page: it ends in exactly one "pret" or "horsLigne", whatever happens.
@@ -226,38 +222,42 @@ struct Hote::Prive final : SuiviVue {
     // Moves and resizes come in bursts while the user drags: written once the burst is over.
     std::unique_ptr<plateforme::Minuterie> geometrie;
 
+    // The program writes its theme here at every change, the page's included; a first run reads
+    // the contract's default, as the program does.
+    bool themeClair() const { return contrat::theme::estClair(reglages.lire(contrat::cle::theme)); }
+
     void retenirGeometrie()
     {
         geometrie.reset();
         const QJsonObject valeur = fenetre->geometrie();
-        if (reglages.valeur(cleGeometrie) != valeur)
-            reglages.ecrireValeur(cleGeometrie, valeur);
+        if (reglages.valeur(contrat::cle::fenetre) != valeur)
+            reglages.ecrireValeur(contrat::cle::fenetre, valeur);
     }
 
     void signaler(const QString &evenement)
     {
         if (evenement == pret)
             noterMesure("pret");
-        else if (evenement == QLatin1String("composantAbsent"))
+        else if (evenement == contrat::evenement::composantAbsent)
             noterMesure("composant-absent");
         QVariantMap argument;
-        argument.insert(QStringLiteral("evenement"), evenement);
+        argument.insert(contrat::champ::evenement, evenement);
         // The program stops its automatic retries: only the user's own brings the page back.
         if (evenement == horsLigne && rendusMortsDeSuite >= rendusMortsMaximum)
-            argument.insert(QStringLiteral("relance"), QStringLiteral("manuelle"));
+            argument.insert(contrat::champ::relance, QString(contrat::relance::manuelle));
         [](QCoro::Task<QVariant> appel) -> QCoro::Task<void> {
             try {
                 co_await appel;
             } catch (...) {
                 // The program's reply is not needed, nor its failure.
             }
-        }(canal.appelerProgramme(etat, argument));
+        }(canal.appelerProgramme(contrat::methode::etat, argument));
     }
 
     void demarrer(const QVariant &argument)
     {
         const QVariantMap m = argument.toMap();
-        const QUrl adresse(m.value(QStringLiteral("adresse")).toString(), QUrl::StrictMode);
+        const QUrl adresse(m.value(contrat::champ::adresse).toString(), QUrl::StrictMode);
         if (!adresseWeb(adresse))
             return;
         adresseService = adresse;
@@ -267,10 +267,10 @@ struct Hote::Prive final : SuiviVue {
             return;
         }
         if (composantAbsent) {
-            signaler(QStringLiteral("composantAbsent"));
+            signaler(contrat::evenement::composantAbsent);
             return;
         }
-        demande = ParametresVue{adresse, m.value(QStringLiteral("agent")).toString(), options.dossierDonnees,
+        demande = ParametresVue{adresse, m.value(contrat::champ::agent).toString(), options.dossierDonnees,
                                 options.dossierCache};
         if (fenetre->premiereImageFaite()) {
             lancerAuTourSuivant();
@@ -344,7 +344,7 @@ struct Hote::Prive final : SuiviVue {
         if (!nouvelle) {
             libererImage();
             composantAbsent = true;
-            signaler(QStringLiteral("composantAbsent"));
+            signaler(contrat::evenement::composantAbsent);
             return;
         }
         vue.reset(nouvelle);
@@ -490,9 +490,7 @@ struct Hote::Prive final : SuiviVue {
 
     const korva::Palette &paletteCourante()
     {
-        // The program writes its theme here at every change, the page's included; absent, the
-        // program is light.
-        return korva::paletteDe(reglages.lire(QStringLiteral("theme")) != QStringLiteral("dark"));
+        return korva::paletteDe(themeClair());
     }
 
     void dialogueOuvert(quint64 numero, const DemandeDialogue &demande, QWidget *surgissante) override
@@ -838,7 +836,7 @@ struct Hote::Prive final : SuiviVue {
         if (pourcent == zoom)
             return;
         zoom = pourcent;
-        reglages.ecrireValeur(cleZoom, zoom);
+        reglages.ecrireValeur(contrat::cle::zoom, zoom);
         if (vue)
             vue->zoomer(zoom / 100.0);
     }
@@ -982,11 +980,11 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     p->creerRaccourcis();
     p->sortieFenetre = std::make_unique<PorteDeSortie>(p->fenetre.get(), [p] { p->sortir(); });
 
-    canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::demarrer, [p](QVariant argument) -> QCoro::Task<QVariant> {
         p->demarrer(argument);
         co_return QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("afficherSite"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::afficherSite, [p](QVariant argument) -> QCoro::Task<QVariant> {
         if (argument.canConvert<bool>()) {
             if (argument.toBool() && !p->presence.siteAffiche())
                 noterMesure("site-affiche");
@@ -994,7 +992,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         }
         co_return QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("couleurTitre"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::couleurTitre, [p](QVariant argument) -> QCoro::Task<QVariant> {
         bool ok = false;
         const qint64 valeur = argument.toLongLong(&ok);
         // An unsigned 32-bit ARGB carried in 64 bits: 0xFFF5F7FB does not fit a signed 32-bit one.
@@ -1005,7 +1003,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         }
         co_return QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("executer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::executer, [p](QVariant argument) -> QCoro::Task<QVariant> {
         if (argument.typeId() != QMetaType::QString || !p->vue || p->renduMort)
             co_return QVariant();
         auto [numero, reponse] = p->appels.ouvrir(p->options.delaiScriptUs, [p] { p->pageBloquee(); });
@@ -1013,24 +1011,24 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
         // Only the reply is read after this point: the host may be gone by then.
         co_return co_await reponse;
     });
-    canal.definirGestionnaireHote(QStringLiteral("recharger"), [p](QVariant) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::recharger, [p](QVariant) -> QCoro::Task<QVariant> {
         p->recharger();
         co_return QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("ouvrirDehors"), [](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::ouvrirDehors, [](QVariant argument) -> QCoro::Task<QVariant> {
         if (argument.typeId() == QMetaType::QString)
             ouvrirDansNavigateur(QUrl(argument.toString(), QUrl::StrictMode));
         co_return QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("preference"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::preference, [p](QVariant argument) -> QCoro::Task<QVariant> {
         const auto valeur = p->reglages.lire(argument.toString());
         co_return valeur ? QVariant(*valeur) : QVariant();
     });
-    canal.definirGestionnaireHote(QStringLiteral("retenir"), [p](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(contrat::methode::retenir, [p](QVariant argument) -> QCoro::Task<QVariant> {
         const QVariantMap m = argument.toMap();
-        const QString cle = m.value(QStringLiteral("cle")).toString();
+        const QString cle = m.value(contrat::champ::cle).toString();
         // The page and the server reach these values: only what the next start can read is kept.
-        if (const auto valeur = valeurAdmise(cle, m.value(QStringLiteral("valeur")).toString()))
+        if (const auto valeur = valeurAdmise(cle, m.value(contrat::champ::valeur).toString()))
             p->reglages.ecrire(cle, *valeur);
         co_return QVariant();
     });
@@ -1038,7 +1036,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
 
 Hote::~Hote()
 {
-    for (const QString &methode : methodes)
+    for (const QLatin1StringView methode : contrat::methode::hote)
         d->canal.retirerGestionnaireHote(methode);
     if (d->geometrie)
         d->retenirGeometrie();
@@ -1064,11 +1062,10 @@ void Hote::installerProgramme(QWidget *racine)
 void Hote::montrer()
 {
     // Set before the window is mapped, so that the window manager reads it at once.
-    const bool clair = d->reglages.lire(QStringLiteral("theme")) == QStringLiteral("light");
-    d->couleurTitre = clair ? 0xFFF5F7FB : 0xFF081226;
+    d->couleurTitre = couleurDeTitre(d->themeClair());
     colorerTitre(d->fenetre.get(), d->couleurTitre);
     d->fenetre->colorerBarre(d->couleurTitre);
-    d->fenetre->restaurerGeometrie(d->reglages.valeur(cleGeometrie));
+    d->fenetre->restaurerGeometrie(d->reglages.valeur(contrat::cle::fenetre));
     d->fenetre->show();
 }
 
