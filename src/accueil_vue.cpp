@@ -1,6 +1,7 @@
 #include "src/accueil_vue.h"
 
 #include "apparence/typo.h"
+#include "contrat/canal_fenetre.h"
 #include "plateforme/courbes.h"
 #include "plateforme/trace.h"
 #include "src/compte.h"
@@ -176,7 +177,7 @@ QWidget *Accueil::creerEcran(Ecran e)
     AccueilState *s = state.get();
     switch (e) {
     case Ecran::compte: {
-        const auto nom = Preferences::lire(QStringLiteral("derniereBoutique"));
+        const auto nom = Preferences::lire(contrat::cle::derniereBoutique);
         tracer(nom ? QStringLiteral("mode connexion") : QStringLiteral("mode inscription"));
         return new EcranCompte(palette, !nom.has_value(), nom, envoiDe(s), [s] { s->basculerTheme(); }, s->horloge(),
                                this);
