@@ -1,6 +1,7 @@
 #include "hote/arret.h"
 #include "hote/hote.h"
 #include "hote/instance.h"
+#include "hote/ligne_commande.h"
 #include "hote/plateforme_affichage.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
@@ -25,6 +26,9 @@ QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 
 int main(int argc, char **argv)
 {
+    // Answered before any display, application object or running instance is reached.
+    if (const auto statut = hote::repondreLigneCommande(argc, argv))
+        return *statut;
     hote::Hote::preparerProcessus();
     if (!hote::preparerAffichage(argc, argv))
         return 1;
