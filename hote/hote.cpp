@@ -6,6 +6,7 @@
 #include "hote/fenetre.h"
 #include "hote/garde_dialogues.h"
 #include "hote/gestes.h"
+#include "hote/logitheque.h"
 #include "hote/mesure.h"
 #include "hote/notifications.h"
 #include "hote/permissions.h"
@@ -982,6 +983,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     p->creerRaccourcis();
     p->sortieFenetre = std::make_unique<PorteDeSortie>(p->fenetre.get(), [p] { p->sortir(); });
 
+    brancherReparation(canal);
     canal.definirGestionnaireHote(QStringLiteral("demarrer"), [p](QVariant argument) -> QCoro::Task<QVariant> {
         p->demarrer(argument);
         co_return QVariant();
@@ -1040,6 +1042,7 @@ Hote::~Hote()
 {
     for (const QString &methode : methodes)
         d->canal.retirerGestionnaireHote(methode);
+    debrancherReparation(d->canal);
     if (d->geometrie)
         d->retenirGeometrie();
     d->fin = true;

@@ -30,9 +30,6 @@ double luminanceRelative(QRgb couleur); // WCAG 2.0
 inline bool iconesSombres(double luminance) { return luminance > 0.45; }
 StyleBarres styleBarres(QRgb haut, QRgb bas);
 
-// Where the missing-component notice sends the user: the official runtime download page.
-QString adresseInstallationComposant();
-
 // Paints a grabbed picture at a changing opacity over what lies below: the outgoing screen of a
 // cross-fade, or the opening overlay while it fades out. It never takes pointer input.
 class Voile : public QWidget {
@@ -91,6 +88,8 @@ private:
     void noterPremiereImage();
     QWidget *creerEcran(Ecran e);
     void actualiserEcran(Ecran e);
+    // The missing-component notice's button: asks the host to bring the component back.
+    void reparerComposant();
     bool estDescendant(QObject *objet) const;
 
     std::unique_ptr<AccueilState> state;
@@ -106,6 +105,7 @@ private:
     bool constructionPrevue = false;
     bool premiereImage = false;
     std::optional<Ecran> ecranTrace; // the last screen traced (KORVA_TRACE)
+    std::optional<QString> noteComposant; // what the host did for the missing component, when worth saying
     plateforme::Vie vie;
 };
 
