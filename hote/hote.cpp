@@ -12,6 +12,7 @@
 #include "hote/permissions.h"
 #include "hote/plateforme_affichage.h"
 #include "hote/presence.h"
+#include "hote/rechargement.h"
 #include "hote/schemas.h"
 #include "hote/sortie.h"
 #include "hote/telechargements.h"
@@ -865,6 +866,8 @@ struct Hote::Prive final : SuiviVue {
         ajouterRaccourci(QKeySequence(QKeySequence::ZoomOut), [this] { changerZoom(zoomMoins(zoom)); });
         ajouterRaccourci(QKeySequence(QStringLiteral("Ctrl+0")), [this] { changerZoom(zoomNormal); });
         ajouterRaccourci(QKeySequence(QKeySequence::Print), [this] { imprimer(); });
+        for (const ToucheRechargement &t : touchesRechargement())
+            ajouterRaccourci(t.touches, [this, sansCache = t.sansCache] { rechargerPage(sansCache); });
     }
 
     void afficherSite(bool visible)
@@ -900,6 +903,19 @@ struct Hote::Prive final : SuiviVue {
             surveillerChargement(); // the load's bound counts from its real start
             rechargerMaintenant();
         });
+    }
+
+    // The user's own reload of the shop page (the shortcuts are off over our screens).
+    void rechargerPage(bool sansCache)
+    {
+        if (!vue || fin || sortie || !presence.siteAffiche())
+            return;
+        if (sansCache) {
+            commencerChargementDu();
+            vue->rechargerSansCache();
+        } else {
+            recharger();
+        }
     }
 
     void rechargerMaintenant()

@@ -249,6 +249,12 @@ public:
         page->load(adresseCourante());
     }
 
+    void rechargerSansCache() override
+    {
+        page->navigationHote = true;
+        page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    }
+
     void arreter() override { page->triggerAction(QWebEnginePage::Stop); }
 
     void relancer() override
