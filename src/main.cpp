@@ -3,6 +3,7 @@
 #include "hote/instance.h"
 #include "hote/ligne_commande.h"
 #include "hote/plateforme_affichage.h"
+#include "hote/traductions.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "src/application.h"
@@ -30,10 +31,12 @@ int main(int argc, char **argv)
     if (const auto statut = hote::repondreLigneCommande(argc, argv))
         return *statut;
     hote::Hote::preparerProcessus();
+    hote::langueDuMoteur();
     if (!hote::preparerAffichage(argc, argv))
         return 1;
     QApplication application(argc, argv);
     korva::ApplicationKorvaLune::preparer(application);
+    hote::chargerTraductions();
 
     hote::OptionsHote options = hote::OptionsHote::depuisEnvironnement();
     hote::InstanceUnique instance(QFileInfo(options.fichierReglages).absolutePath());

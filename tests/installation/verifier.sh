@@ -36,7 +36,7 @@ if [[ $mode == --paquet ]]; then
   dependances=$(champ Depends)
   nomme() { [[ ", $1," == *", $2"[\ ,]* ]]; } # nomme <relation field> <package>
   # The engine's helper process and the windowing plugins are found by no library scan.
-  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins; do
+  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
     nomme "$dependances" "$paquet" || echec "Depends lacks $paquet: $dependances"
   done
   doubles=$(tr ',' '\n' <<<"$dependances" | awk '{ print $1 }' | sort | uniq -d | tr '\n' ' ')
