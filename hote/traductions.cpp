@@ -1,7 +1,5 @@
 #include "hote/traductions.h"
 
-#include "hote/langues.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -23,15 +21,6 @@ QStringList chargerTraductions(const QLocale &langue)
         }
     }
     return chargees;
-}
-
-void langueDuMoteur(const QLocale &langue)
-{
-    QByteArray options = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (options.contains("--lang="))
-        return;
-    const QByteArray option = "--lang=" + languesDuBureau(langue.uiLanguages()).constFirst().toLatin1();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", options.isEmpty() ? option : options + ' ' + option);
 }
 
 } // namespace hote

@@ -5,13 +5,9 @@
 
 namespace hote {
 
-// The toolkit's own texts (its menus, the print and file dialogs) and the engine's, in the
-// desktop's language, from the system's Qt translations. Installed on the running application;
-// gives the files it found.
+// The toolkit's own texts (its menus, the print and file dialogs) and the engine's Qt side in the
+// desktop's language, from the system's Qt translations (the component tells the engine's
+// renderer the language itself). Installed on the running application; gives the files found.
 QStringList chargerTraductions(const QLocale &langue = QLocale::system());
-
-// The engine's built-in texts (its error pages, its form messages) in the desktop's language too:
-// set before the engine starts, and left alone when the user set one.
-void langueDuMoteur(const QLocale &langue = QLocale::system());
 
 } // namespace hote

@@ -31,7 +31,6 @@ int main(int argc, char **argv)
     if (const auto statut = hote::repondreLigneCommande(argc, argv))
         return *statut;
     hote::Hote::preparerProcessus();
-    hote::langueDuMoteur();
     if (!hote::preparerAffichage(argc, argv))
         return 1;
     QApplication application(argc, argv);

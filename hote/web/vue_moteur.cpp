@@ -2,6 +2,7 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/langues.h"
+#include "hote/orthographe.h"
 #include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
@@ -188,6 +189,13 @@ public:
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        // The page's fields are checked in the desktop's languages, where a dictionary was built;
+        // set once the storage is in place, which starts the profile's settings afresh.
+        if (const QStringList orthographe = hote::languesOrthographe(langues, hote::dictionnairesDisponibles());
+            !orthographe.isEmpty()) {
+            profil->setSpellCheckLanguages(orthographe);
+            profil->setSpellCheckEnabled(true);
+        }
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
         garde.poserService(depart);

@@ -2,6 +2,8 @@
 // spelling of its fields in the desktop's language, and its content in the accessibility tree.
 
 #include "hote/hote.h"
+#include "hote/langues.h"
+#include "hote/orthographe.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "tests/hote/serveur_essai.h"
@@ -13,7 +15,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -189,6 +194,66 @@ TEST_F(BureauMoteurTest, F5RechargeLaPageDeLaBoutiqueEtPasNosEcrans)
             EXPECT_EQ(executer(QStringLiteral("window.marque")), QVariant(QStringLiteral("avant")));
         }
     }
+}
+
+// A misspelled word in one of the page's fields, in the desktop's language: the engine's
+// suggestions for it (which the right-click menu shows) hold the right word, and the user's choice
+// of it replaces the word in the page. The tests run on a French desktop and on an English one.
+TEST_F(BureauMoteurTest, UnMotMalEcritALesBonnesSuggestionsDansLaLangueDuBureau)
+{
+    const QString langue = hote::languesDuBureau().constFirst().section(u'-', 0, 0);
+    struct Cas {
+        QString langue;
+        QString faute;
+        QString correction;
+    };
+    const std::vector<Cas> cas = {
+        {QStringLiteral("fr"), QStringLiteral("boutiqe"), QStringLiteral("boutique")},
+        {QStringLiteral("en"), QStringLiteral("recieve"), QStringLiteral("receive")},
+    };
+    const auto c = std::find_if(cas.begin(), cas.end(), [&](const Cas &x) { return x.langue == langue; });
+    if (c == cas.end())
+        GTEST_SKIP() << "no case for the desktop's language " << langue.toStdString();
+
+    serveur->page("/orthographe", R"K(<!doctype html><meta charset="utf-8"><body style="margin:0">
+        <textarea id="note" spellcheck="true" style="position:absolute;left:0;top:0;width:600px;height:200px;
+          margin:0;padding:4px;border:0;font:24px monospace"></textarea></body>)K");
+    ouvrir(QStringLiteral("/orthographe"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    // The profile checks the desktop's languages with the dictionaries built for them.
+    const QStringList attendues = hote::languesOrthographe(hote::languesDuBureau(), hote::dictionnairesDisponibles());
+    ASSERT_FALSE(attendues.isEmpty()) << hote::dossierDictionnaires().toStdString();
+    EXPECT_TRUE(vueWeb()->page()->profile()->isSpellCheckEnabled());
+    EXPECT_EQ(vueWeb()->page()->profile()->spellCheckLanguages(), attendues);
+
+    appeler(QStringLiteral("afficherSite"), true);
+    ASSERT_TRUE(activer());
+    QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
+    surface->setFocus();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(300, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.activeElement.id")) == QVariant(QStringLiteral("note")); }, 5000));
+    QTest::keyClicks(surface, c->faute + QStringLiteral(" "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.getElementById('note').value")) == QVariant(c->faute + u' '); }, 5000));
+
+    // The right click on the word, once the checker has seen it.
+    QWebEngineContextMenuRequest *demande = nullptr;
+    const bool vue = QTest::qWaitFor([&] {
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(30, 20));
+        QTest::qWait(300);
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+        demande = vueWeb()->lastContextMenuRequest();
+        return demande && !demande->misspelledWord().isEmpty();
+    }, 15000);
+    ASSERT_TRUE(vue) << "no misspelled word under the pointer";
+    EXPECT_EQ(demande->misspelledWord(), c->faute);
+    EXPECT_TRUE(demande->spellCheckerSuggestions().contains(c->correction))
+        << demande->spellCheckerSuggestions().join(u',').toStdString();
+
+    vueWeb()->page()->replaceMisspelledWord(c->correction);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return executer(QStringLiteral("document.getElementById('note').value")) == QVariant(c->correction + u' ');
+    }, 5000)) << executer(QStringLiteral("document.getElementById('note').value")).toString().toStdString();
 }
 
 } // namespace

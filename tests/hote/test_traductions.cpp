@@ -1,5 +1,6 @@
 // The toolkit's own texts in the desktop's language: a native field's standard menu, opened with
-// a right click, speaks French on a French desktop; and the engine is told the same language.
+// a right click, speaks French on a French desktop.
+#include "hote/orthographe.h"
 #include "hote/traductions.h"
 
 #include <QApplication>
@@ -78,26 +79,41 @@ TEST(Traductions, LeMenuDUnChampSuitLaLangueDuBureau)
     }
 }
 
-TEST(Traductions, LeMoteurParleLaLangueDuBureauSaufAvisContraire)
+// Which of the built dictionaries the desktop's languages call for.
+TEST(Orthographe, LesDictionnairesDesLanguesDuBureau)
 {
-    const QByteArray avant = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QStringList construits = {QStringLiteral("en-US"), QStringLiteral("fr")};
     struct Cas {
-        QByteArray options;
-        QLocale langue;
-        QByteArray attendues;
+        const char *bureau; // as hote::languesDuBureau() says it
+        const char *attendues;
     };
     const std::vector<Cas> cas = {
-        {{}, QLocale(QLocale::French, QLocale::France), "--lang=fr-FR"},
-        {"--log-level=3", QLocale(QLocale::French, QLocale::Canada), "--log-level=3 --lang=fr-CA"},
-        {{}, QLocale::c(), "--lang=en-US"},
-        {"--lang=de", QLocale(QLocale::French, QLocale::France), "--lang=de"},
+        {"fr-FR,fr", "fr"},
+        {"fr-CA,fr", "fr"},
+        {"en-US,en", "en-US"},
+        {"en-GB,en", "en-US"},
+        {"fr,fr-FR,en,en-US", "fr,en-US"},
+        {"en-us", "en-US"},
+        {"de-DE,de", ""},
+        {"de-DE,de,fr", "fr"},
+        {"", ""},
     };
     for (const Cas &c : cas) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", c.options);
-        hote::langueDuMoteur(c.langue);
-        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), c.attendues);
+        const QString bureau = QString::fromLatin1(c.bureau);
+        EXPECT_EQ(hote::languesOrthographe(bureau.isEmpty() ? QStringList() : bureau.split(u','), construits)
+                      .join(u','),
+                  QString::fromLatin1(c.attendues))
+            << c.bureau;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", avant);
+    EXPECT_TRUE(hote::languesOrthographe({QStringLiteral("fr-FR")}, {}).isEmpty());
+}
+
+TEST(Orthographe, LesDictionnairesConstruitsSontLa)
+{
+    // The build converts Debian's French and English dictionaries beside the program.
+    const QStringList noms = hote::dictionnairesDisponibles(QStringLiteral(KORVA_DOSSIER_DICTIONNAIRES));
+    EXPECT_TRUE(noms.contains(QStringLiteral("fr"))) << noms.join(u',').toStdString();
+    EXPECT_TRUE(noms.contains(QStringLiteral("en-US"))) << noms.join(u',').toStdString();
 }
 
 } // namespace
