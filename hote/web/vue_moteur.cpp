@@ -80,6 +80,15 @@ void choisirLangueMoteur(const QString &langue)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
 
+// On Linux the engine keeps the page out of the accessibility tree unless told otherwise; told, it
+// builds the page's tree only once a screen reader (or another assistive tool) listens, so no one
+// else pays for it. A choice the user made in the environment stays.
+void ouvrirPageAuxLecteursDEcran()
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
 // One dialog a page waits on, from inside the engine's call: the answer and the loop that waits.
 struct Attente {
     quint64 numero = 0;
@@ -183,6 +192,7 @@ public:
         // The page in the desktop's languages: the engine starts with the first profile.
         const QStringList langues = hote::languesDuBureau();
         choisirLangueMoteur(langues.constFirst());
+        ouvrirPageAuxLecteursDEcran();
         // A named profile lives on disk; Qt 6's default one is off the record.
         profil = std::make_shared<QWebEngineProfile>(QStringLiteral("korvalune"));
         profil->setHttpAcceptLanguage(langues.join(QLatin1Char(',')));

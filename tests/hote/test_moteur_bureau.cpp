@@ -256,4 +256,41 @@ TEST_F(BureauMoteurTest, UnMotMalEcritALesBonnesSuggestionsDansLaLangueDuBureau)
     }, 5000)) << executer(QStringLiteral("document.getElementById('note').value")).toString().toStdString();
 }
 
+// The first node under `noeud` with that role and name, depth first.
+QAccessibleInterface *chercherAccessible(QAccessibleInterface *noeud, QAccessible::Role role, const QString &nom,
+                                         int profondeur = 0)
+{
+    if (!noeud || profondeur > 40)
+        return nullptr;
+    if (noeud->role() == role && noeud->text(QAccessible::Name) == nom)
+        return noeud;
+    for (int i = 0; i < noeud->childCount(); ++i)
+        if (QAccessibleInterface *trouve = chercherAccessible(noeud->child(i), role, nom, profondeur + 1))
+            return trouve;
+    return nullptr;
+}
+
+// A screen reader reaches the shop page's content from the window, in the same tree as our own
+// screens: its heading, its link and its field, by their names.
+TEST_F(BureauMoteurTest, LesLecteursDEcranAtteignentLaPageDepuisLaFenetre)
+{
+    serveur->page("/accessible", R"K(<!doctype html><meta charset="utf-8"><title>Ventes</title><body>
+        <h1>Ventes du jour</h1><a href="/accessible#clients">Clients</a>
+        <label>Recherche <input type="text"></label></body>)K");
+    ouvrir(QStringLiteral("/accessible"));
+    ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
+    appeler(QStringLiteral("afficherSite"), true);
+    // What an assistive tool listening on the bus turns on.
+    QAccessible::setActive(true);
+    QAccessibleInterface *fenetre = QAccessible::queryAccessibleInterface(hote->fenetre());
+    ASSERT_NE(fenetre, nullptr);
+    QAccessibleInterface *titre = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return (titre = chercherAccessible(fenetre, QAccessible::Heading, QStringLiteral("Ventes du jour"))) != nullptr;
+    }, 15000)) << "the page's heading is not in the window's accessibility tree";
+    EXPECT_NE(chercherAccessible(fenetre, QAccessible::Link, QStringLiteral("Clients")), nullptr);
+    EXPECT_NE(chercherAccessible(fenetre, QAccessible::EditableText, QStringLiteral("Recherche")), nullptr);
+    QAccessible::setActive(false);
+}
+
 } // namespace
