@@ -10,7 +10,7 @@ paquets=(
   qcoro-qt6-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev libxdamage-dev libwayland-dev qt6-wayland
-  weston at-spi2-core python3-pyatspi dbus
+  weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick xfwm4 openbox
   lintian devscripts
   clang-14 libclang-rt-14-dev
