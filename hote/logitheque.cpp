@@ -1,6 +1,7 @@
 #include "hote/logitheque.h"
 
 #include "plateforme/canal.h"
+#include "plateforme/trace.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -86,9 +87,12 @@ QString commandeReinstallation() { return QStringLiteral("sudo apt install --rei
 Reparation reparerComposant()
 {
     if (schemaPrisEnCharge(QStringLiteral("appstream"))
-        && QDesktopServices::openUrl(QUrl(QStringLiteral("appstream://" KORVA_IDENTIFIANT_APPSTREAM))))
+        && QDesktopServices::openUrl(QUrl(QStringLiteral("appstream://" KORVA_IDENTIFIANT_APPSTREAM)))) {
+        plateforme::tracer(QStringLiteral("reparation logitheque"));
         return Reparation::logitheque;
+    }
     QGuiApplication::clipboard()->setText(commandeReinstallation());
+    plateforme::tracer(QStringLiteral("reparation commande"));
     return Reparation::commande;
 }
 
