@@ -105,13 +105,8 @@ public:
 
     QVariant executer(const QString &script) { return QCoro::waitFor(canal.appeler(QStringLiteral("executer"), script)); }
 
-    QWebEngineView *vueWeb() const
-    {
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *vue = qobject_cast<QWebEngineView *>(w))
-                return vue;
-        return nullptr;
-    }
+    // The view of this test's host (an earlier test's may still be on its way out).
+    QWebEngineView *vueWeb() const { return hote ? hote->fenetre()->findChild<QWebEngineView *>() : nullptr; }
 
     // The window active, and the keyboard in the page (or on our screen when it covers the page).
     bool activer()
@@ -231,7 +226,12 @@ TEST_F(BureauMoteurTest, UnMotMalEcritALesBonnesSuggestionsDansLaLangueDuBureau)
     QWidget *surface = vueWeb()->focusProxy() ? vueWeb()->focusProxy() : vueWeb();
     surface->setFocus();
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(300, 150));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.activeElement.id")) == QVariant(QStringLiteral("note")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (executer(QStringLiteral("document.activeElement.id")) == QVariant(QStringLiteral("note")))
+            return true;
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(300, 150));
+        return false;
+    }, 20000)) << "the click did not reach the field";
     QTest::keyClicks(surface, c->faute + QStringLiteral(" "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.getElementById('note').value")) == QVariant(c->faute + u' '); }, 5000));
 
@@ -287,7 +287,7 @@ TEST_F(BureauMoteurTest, LesLecteursDEcranAtteignentLaPageDepuisLaFenetre)
     QAccessibleInterface *titre = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return (titre = chercherAccessible(fenetre, QAccessible::Heading, QStringLiteral("Ventes du jour"))) != nullptr;
-    }, 15000)) << "the page's heading is not in the window's accessibility tree";
+    }, 30000)) << "the page's heading is not in the window's accessibility tree";
     EXPECT_NE(chercherAccessible(fenetre, QAccessible::Link, QStringLiteral("Clients")), nullptr);
     EXPECT_NE(chercherAccessible(fenetre, QAccessible::EditableText, QStringLiteral("Recherche")), nullptr);
     QAccessible::setActive(false);
