@@ -671,6 +671,8 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
     bool dansLeRecu = false;
     bool resteOuverte = false;
     QString titre;
+    // The rescue below reads this test's locals: it goes with them when the test ends first.
+    QObject porteeDuTest;
     auto *guet = new QTimer;
     guet->setInterval(50);
     QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
@@ -690,7 +692,7 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
             recu->close();
             // Should the window stay under its looping cards, the host goes and takes it along,
             // rather than the test hanging.
-            QTimer::singleShot(2000, [&] {
+            QTimer::singleShot(2000, &porteeDuTest, [&] {
                 if (recu) {
                     resteOuverte = true;
                     hote.reset();
