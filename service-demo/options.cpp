@@ -26,6 +26,7 @@ QString texteAide()
         "  --maintenance S:N        répondre le statut S (400 à 599) à /gestion pendant N secondes\n"
         "                           à partir de sa première demande (exemple : 404:20)\n"
         "  --script FICHIER         ajouter le contenu de FICHIER, en <script>, aux pages /gestion\n"
+        "  --journal FICHIER        y ajouter une ligne par requête : heure, méthode, adresse, statut\n"
         "  --muet                   accepter les connexions sans jamais répondre\n"
         "  --muet-compte            ne jamais répondre à /api/signup ni /api/login\n"
         "  --anime                  pages avec une animation CSS\n"
@@ -119,6 +120,8 @@ std::variant<OptionsLigne, QString> lireOptions(const QStringList &arguments)
             erreur = maintenance(s.maintenance);
         else if (nom == QLatin1String("--script"))
             erreur = script(s.fautes.page.script);
+        else if (nom == QLatin1String("--journal"))
+            erreur = chemin(s.journal);
         else if (nom == QLatin1String("--muet"))
             erreur = drapeau(s.fautes.muet);
         else if (nom == QLatin1String("--muet-compte"))
