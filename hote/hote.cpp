@@ -379,9 +379,9 @@ struct Hote::Prive final : SuiviVue {
     void surveillerChargement()
     {
         // A page waiting on its user's answer is neither offline nor slow: the bound starts over
-        // once the dialog is gone.
+        // once the dialog is gone. Nor is a load the machine slept through.
         if (dialogues.empty())
-            surveillance = horloge.unique(options.delaiChargementUs, [this] { chargementMuet(); });
+            surveillance = plateforme::borne(horloge, options.delaiChargementUs, [this] { chargementMuet(); });
         else
             surveillance.reset();
     }

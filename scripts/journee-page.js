@@ -32,7 +32,7 @@
 
   var vue = Number(new URLSearchParams(location.search).get('vue') || 0);
   if (vue > numero('vue')) noter('vue', vue);
-  poster('/_test/rapport', {vue: vue});
+  poster('/_test/rapport', {vue: vue, date: Date.now()});
 
   var main = document.querySelector('main');
   var zone = document.createElement('section');

@@ -18,8 +18,14 @@ import urllib.request
 # Goals: after the warm-up, memory grows less than this per hour; a fault is over this long after
 # the service answers again; after the sleep, at most this many reloads of the page.
 CROISSANCE_MAX = 2.0
+# Under this much measured time a process's growth is read against a gross leak's bound only (its
+# memory doubling within the hour): a few minutes cannot tell 2 % an hour from the views' ups and downs.
+DUREE_MESURE_MIN = 30 * 60
+CROISSANCE_GROSSIERE = 100.0
 RETOUR_MAX = 15.0
 RECHARGEMENTS_APRES_SOMMEIL_MAX = 1
+# The wall clock of the program alone is moved through this library, when it is installed.
+FAUSSE_HEURE = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1'
 
 
 def maintenant():
@@ -97,8 +103,13 @@ class Service:
 # ----- The program: its trace, its processes, its window -----------------------------------------
 
 class Programme:
-    def __init__(self, binaire, adresse, fichier_trace):
+    def __init__(self, binaire, adresse, fichier_trace, fichier_heure=None):
         env = dict(os.environ, KORVA_TRACE='1', QT_QPA_PLATFORM='xcb')
+        if fichier_heure:
+            # The program's wall clock (and its engine's) follows the offset in this file; its
+            # monotonic clock is left alone, as the system's is when its time is set.
+            env.update(LD_PRELOAD=FAUSSE_HEURE, FAKETIME_TIMESTAMP_FILE=fichier_heure, FAKETIME_CACHE_DURATION='1',
+                       FAKETIME_DONT_FAKE_MONOTONIC='1')
         for nom in ('WAYLAND_DISPLAY', 'KORVA_MESURE', 'QTWEBENGINE_CHROMIUM_FLAGS'):
             env.pop(nom, None)
         self.lignes = []  # (time, line)
@@ -257,8 +268,11 @@ def calendrier(duree, heures):
     periode_panne = max(1200 * jour, 240.0)
     absence = max(20.0, min(60.0, periode_panne / 5))
     periode_rendu = max(3600 * jour, 300.0)
-    sommeil = max(30.0, min(600.0, 600 * jour))
+    # Longer than the host's 30 s bounds on the page, so a bound out when the sleep began is met.
+    sommeil = max(60.0, min(600.0, 600 * jour))
     voulus = [(duree * 0.5, 'sommeil', sommeil)]
+    if os.path.exists(FAUSSE_HEURE):
+        voulus.append((duree * 0.75, 'horloge', 3600))
     t = echauffement + 0.25 * periode_panne
     while t < duree:
         voulus.append((t, 'panne', absence))
@@ -269,10 +283,10 @@ def calendrier(duree, heures):
         t += periode_rendu
     # One at a time, each with room to recover: later ones move back, those past the end go
     # (the rarest first, so that every kind is met at least once).
-    ordre = {'sommeil': 0, 'rendu': 1, 'panne': 2}
+    ordre = {'sommeil': 0, 'horloge': 1, 'rendu': 2, 'panne': 3}
     retenus = []
     for debut, genre, valeur in sorted(voulus, key=lambda v: (ordre[v[1]], v[0])):
-        longueur = {'panne': 2 * valeur, 'sommeil': valeur, 'rendu': 0}[genre] + 45
+        longueur = {'panne': 2 * valeur, 'sommeil': valeur + 30, 'horloge': 30, 'rendu': 0}[genre] + 45
         place = debut
         changement = True
         while changement:
@@ -404,8 +418,13 @@ class Journee:
         ecrivain = csv.writer(self.sortie_csv)
         ecrivain.writerow(['t_s', 'processus', 'pid', 'pss_kio', 'prive_kio', 'fils', 'fichiers', 'ecran',
                            'faute', 'x_fenetres', 'x_pixmaps', 'x_octets_pixmaps'])
+        self.fichier_heure = None
+        if os.path.exists(FAUSSE_HEURE):
+            self.fichier_heure = os.path.join(self.a.travail, 'heure')
+            with open(self.fichier_heure, 'w') as f:
+                f.write('+0\n')
         self.programme = Programme(os.path.join(self.a.bin, 'korvalune'), self.service.adresse(),
-                                   os.path.join(self.a.sortie, 'journee-trace.txt'))
+                                   os.path.join(self.a.sortie, 'journee-trace.txt'), self.fichier_heure)
         self.debut = maintenant()
         if self.programme.attendre('ecran boutique', self.debut, 180) is None:
             journal('the shop never came: ' + ' | '.join(l for _, l in self.programme.depuis(0)))
@@ -445,8 +464,16 @@ class Journee:
                     os.kill(p, signal.SIGCONT)
                 faute['reprise'] = maintenant()
                 faute['processus'] = len(arbre)
+            elif genre == 'horloge':
+                with open(self.fichier_heure, 'w') as f:
+                    f.write('-%ds\n' % valeur)
+                faute['reprise'] = maintenant()
             self.retour(faute, ecrivain)
-            if genre == 'sommeil':
+            if genre == 'horloge':
+                # The page's own clock says where the program's wall clock is now.
+                self.attendre(20, ecrivain, genre)
+                faute['note'] = 'page clock %+.0f s' % self.ecart_page()
+            if genre in ('sommeil', 'horloge'):
                 self.attendre(max(0.0, faute['reprise'] + 30 - maintenant()), ecrivain, genre)
                 faute['rechargements'] = self.rechargements(faute['reprise'], faute['reprise'] + 30)
                 faute['ecrans'] = ' > '.join(l[6:] for t, l in self.programme.depuis(faute['reprise'])
@@ -455,6 +482,15 @@ class Journee:
                 'never' if faute['retour'] is None else '%.1f' % faute['retour'], faute['ecrans'] or 'none'))
         self.attendre(self.debut + self.duree - maintenant(), ecrivain)
         return self.fin(ecrivain)
+
+    def ecart_page(self):
+        try:
+            with urllib.request.urlopen('http://127.0.0.1:%d/_test/rapport' % self.service.port, timeout=10) as r:
+                corps = json.loads(json.load(r)['corps'])
+            recus = [r[0] for r in self.service.requetes() if r[1] == 'POST' and r[2] == '/_test/rapport']
+            return corps['date'] / 1000 - recus[-1]
+        except (OSError, ValueError, KeyError, TypeError):
+            return float('nan')
 
     def rechargements(self, debut, fin):
         """Loads of the shop asked by the program between two times: a view already asked for."""
@@ -486,6 +522,9 @@ class Journee:
             except OSError:
                 pass
         self.service.arreter()
+        if os.path.exists(self.service.journal):
+            with open(self.service.journal) as f, open(os.path.join(self.a.sortie, 'journee-requetes.txt'), 'w') as g:
+                g.write(f.read())
         with open(self.csv_fautes, 'w', newline='') as f:
             e = csv.writer(f)
             e.writerow(['t_s', 'faute', 'retour_s', 'rechargements', 'ecrans', 'note'])
@@ -515,50 +554,71 @@ class Journee:
 
 # ----- The verdict ---------------------------------------------------------------------------------
 
-def pente(points):
-    """Least-squares slope of (x, y) points, per unit of x."""
-    n = len(points)
-    if n < 2:
-        return 0.0
-    mx = sum(p[0] for p in points) / n
-    my = sum(p[1] for p in points) / n
-    dx = sum((p[0] - mx) ** 2 for p in points)
-    return sum((p[0] - mx) * (p[1] - my) for p in points) / dx if dx else 0.0
+def pente_commune(vies):
+    """Least-squares slope shared by several series (each with its own level), per unit of x, and
+    its standard error: a renderer killed on purpose starts afresh, its lives are compared with
+    themselves only."""
+    sxx = sxy = 0.0
+    residus = []
+    n = 0
+    for points in vies:
+        if len(points) < 2:
+            continue
+        mx = sum(p[0] for p in points) / len(points)
+        my = sum(p[1] for p in points) / len(points)
+        sxx += sum((p[0] - mx) ** 2 for p in points)
+        sxy += sum((p[0] - mx) * (p[1] - my) for p in points)
+        residus.append((points, mx, my))
+        n += len(points)
+    if not sxx or n - len(residus) - 1 <= 0:
+        return None
+    b = sxy / sxx
+    ecart = sum((p[1] - (my + b * (p[0] - mx))) ** 2 for points, mx, my in residus for p in points)
+    return b, (ecart / (n - len(residus) - 1) / sxx) ** 0.5
 
 
-def croissances(fichier_csv, echauffement):
-    """Per process kind: growth in % per hour after the warm-up, and of threads and files.
-    Memory is read on its floor: the least of each tenth of the run, so collections are allowed;
-    a renderer killed on purpose starts afresh, so each kind is followed on its longest life."""
+def croissances(fichier_csv, echauffement, naissance_min, fenetre):
+    """Per kind of process, the growth of its private memory in % per hour after the warm-up (and
+    after the first `naissance_min` seconds of each process's life), with its margin (two standard
+    errors). Memory is read on its floor, the least of each `fenetre` seconds, so collections are
+    allowed; the private part, since a process's PSS moves when its neighbours come and go, as a
+    share of its whole memory (PSS)."""
     series = {}
     with open(fichier_csv) as f:
         for r in csv.DictReader(f):
-            t = float(r['t_s'])
-            if t < echauffement:
-                continue
             series.setdefault(r['processus'], {}).setdefault(int(r['pid']), []).append(
-                (t, int(r['pss_kio']), int(r['fils']), int(r['fichiers'])))
+                (float(r['t_s']), int(r['prive_kio']), int(r['fils']), int(r['fichiers']), int(r['pss_kio'])))
     resultat = {}
     for genre, vies in series.items():
-        # Several processes of one kind at once (renderers): the one that lived longest.
-        vie = max(vies.values(), key=lambda v: v[-1][0] - v[0][0])
-        if len(vie) < 4 or vie[-1][0] - vie[0][0] < 60:
-            continue
-        debut, fin = vie[0][0], vie[-1][0]
-        tranche = (fin - debut) / 10
         planchers = []
-        for k in range(10):
-            dans = [p for p in vie if debut + k * tranche <= p[0] <= debut + (k + 1) * tranche]
-            if dans:
-                bas = min(dans, key=lambda p: p[1])
-                planchers.append((bas[0], bas[1]))
-        reference = planchers[0][1] or 1
+        gardees = []
+        for points in vies.values():
+            naissance = points[0][0]
+            points = [p for p in points if p[0] >= echauffement and p[0] - naissance >= naissance_min]
+            if len(points) < 3:
+                continue
+            gardees.append(points)
+            fenetres = {}
+            for p in points:
+                k = int((p[0] - points[0][0]) // fenetre)
+                if k not in fenetres or p[1] < fenetres[k][1]:
+                    fenetres[k] = (p[0], p[1])
+            if len(fenetres) >= 2:
+                planchers.append(sorted(fenetres.values()))
+        estimation = pente_commune(planchers)
+        if estimation is None:
+            continue
+        b, erreur = estimation
+        # Against the whole of the process's memory (its PSS): a zygote's private part is tiny.
+        niveau = sum(p[4] for vie in gardees for p in vie) / sum(len(vie) for vie in gardees)
+        longue = max(gardees, key=lambda v: v[-1][0] - v[0][0])
         resultat[genre] = {
-            'croissance': 100.0 * pente(planchers) * 3600 / reference,
-            'fils': vie[-1][2] - vie[0][2],
-            'fichiers': vie[-1][3] - vie[0][3],
-            'pss_mio': vie[-1][1] / 1024,
-            'heures': (fin - debut) / 3600,
+            'croissance': 100.0 * b * 3600 / niveau,
+            'marge': 200.0 * erreur * 3600 / niveau,
+            'fils': longue[-1][2] - longue[0][2],
+            'fichiers': longue[-1][3] - longue[0][3],
+            'pss_mio': niveau / 1024,
+            'minutes': sum(v[-1][0] - v[0][0] for v in planchers) / 60,
         }
     return resultat
 
@@ -587,7 +647,7 @@ def tracer(sortie, echauffement):
                  'set output "%s"' % os.path.join(sortie, 'journee.png'),
                  'set title "Journée : PSS par processus (Mio), fautes marquées"',
                  'set xlabel "minutes"', 'set ylabel "PSS (Mio)"', 'set key outside right', 'set grid']
-    couleurs = {'panne': 'red', 'rendu': 'purple', 'sommeil': 'blue'}
+    couleurs = {'panne': 'red', 'rendu': 'purple', 'sommeil': 'blue', 'horloge': 'dark-green'}
     for i, faute in enumerate(fautes):
         commandes.append('set arrow %d from %.2f, graph 0 to %.2f, graph 1 nohead lc rgb "%s" dt 2'
                          % (i + 1, float(faute['t_s']) / 60, float(faute['t_s']) / 60,
@@ -613,14 +673,19 @@ def verdict(resume, sortie, heures):
     if resume['echec']:
         print('VERDICT journee %.2f h: FAILED: %s' % (heures, resume['echec']))
         return 1
-    pousses = croissances(os.path.join(sortie, 'journee.csv'), echauffement)
+    court = resume['duree_s'] < 3 * 3600
+    pousses = croissances(os.path.join(sortie, 'journee.csv'), echauffement, 120 if court else 600,
+                          60 if court else 600)
     echecs = []
     morceaux = []
     for genre in sorted(pousses):
         p = pousses[genre]
-        morceaux.append('%s %+.1f %%/h (%.0f MiB)' % (genre, p['croissance'], p['pss_mio']))
-        if p['croissance'] >= CROISSANCE_MAX:
-            echecs.append('%s grows %.1f %%/h' % (genre, p['croissance']))
+        morceaux.append('%s %+.1f±%.1f %%/h of %.0f MiB over %.0f min'
+                        % (genre, p['croissance'], p['marge'], p['pss_mio'], p['minutes']))
+        # Only a growth beyond its own margin fails.
+        borne = CROISSANCE_MAX if p['minutes'] * 60 >= DUREE_MESURE_MIN else CROISSANCE_GROSSIERE
+        if p['croissance'] - p['marge'] >= borne:
+            echecs.append('%s grows %.1f %%/h (bound %.0f %%/h)' % (genre, p['croissance'], borne))
     retours = [f for f in resume['fautes'] if 'reprise' in f]
     jamais = [f['genre'] for f in retours if f.get('retour') is None]
     pire = max((f['retour'] for f in retours if f.get('retour') is not None), default=0.0)
@@ -628,13 +693,13 @@ def verdict(resume, sortie, heures):
         echecs.append('never back to the shop after: ' + ', '.join(jamais))
     if pire > RETOUR_MAX:
         echecs.append('longest recovery %.1f s' % pire)
-    sommeils = [f for f in retours if f['genre'] == 'sommeil']
+    sommeils = [f for f in retours if f['genre'] in ('sommeil', 'horloge')]
     rechargements = max((f.get('rechargements', 0) for f in sommeils), default=0)
     if rechargements > RECHARGEMENTS_APRES_SOMMEIL_MAX:
-        echecs.append('%d reloads after the sleep' % rechargements)
+        echecs.append('%d reloads after the sleep or the clock change' % rechargements)
     avis = [f for f in sommeils if f.get('ecrans')]
     if avis:
-        echecs.append('screens after the sleep: ' + '; '.join(f['ecrans'] for f in avis))
+        echecs.append('screens after the sleep or the clock change: ' + '; '.join(f['ecrans'] for f in avis))
     fils = sum(max(0, p['fils']) for p in pousses.values())
     fichiers = sum(max(0, p['fichiers']) for p in pousses.values())
     # A handful of threads or files come and go with the engine's work; a leak keeps climbing.
@@ -647,7 +712,8 @@ def verdict(resume, sortie, heures):
     comptes = {}
     for f in resume['fautes']:
         comptes[f['genre']] = comptes.get(f['genre'], 0) + 1
-    manquants = [g for g in ('panne', 'rendu', 'sommeil') if g not in comptes]
+    attendus = ('panne', 'rendu', 'sommeil') + (('horloge',) if os.path.exists(FAUSSE_HEURE) else ())
+    manquants = [g for g in attendus if g not in comptes]
     if manquants:
         echecs.append('events never met: ' + ', '.join(manquants))
     print('VERDICT journee %.2f h: %s | growth after %.0f min: %s | longest recovery %.1f s over %s | '

@@ -757,6 +757,46 @@ TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
 }
 
+// The machine slept with a script out or a load under way: the page slept too, and is neither
+// hung nor silent on waking. It gets its whole time again, and a page truly stuck is still
+// replaced then.
+TEST_F(HoteTest, UnSommeilNeFaitPasPasserLaPagePourBloqueeNiMuette)
+{
+    demarrerEtCharger();
+    auto sonde = appeler(QStringLiteral("executer"), QStringLiteral("sonde"));
+    horloge.dormir(secondes(600));
+    horloge.executerEnAttente();
+    tourner();
+    EXPECT_FALSE(sonde.fini());
+    EXPECT_EQ(vue->relances, 0);
+    vue->repondreTout(QStringLiteral("ok"));
+    tourner();
+    ASSERT_TRUE(sonde.fini());
+    EXPECT_EQ(sonde.valeur(), QVariant(QStringLiteral("ok")));
+
+    auto bloque = appeler(QStringLiteral("executer"), QStringLiteral("requete synchrone sans fin"));
+    horloge.dormir(secondes(600));
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_FALSE(bloque.fini());
+    horloge.avancer(1);
+    tourner();
+    EXPECT_TRUE(bloque.fini());
+    EXPECT_EQ(vue->relances, 1);
+
+    evenements.clear();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    horloge.avancer(secondes(10));
+    horloge.dormir(secondes(600));
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_TRUE(evenements.isEmpty()) << evenements.join(' ').toStdString();
+    EXPECT_EQ(vue->arrets, 0);
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    tourner();
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
 // --- Out of sight: live, then resting
 
 TEST_F(HoteTest, LaVueResteVivantePendantLeChargementPuisSeRepose)
