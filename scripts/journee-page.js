@@ -1,9 +1,9 @@
 // A shop day in the stand-in service's page, added to its /gestion pages by scripts/journee.sh.
 // On the log-in page it opens the day's shop itself; on the shop it moves between heavy views
 // every PERIODE ms: large tables built and dropped, images, a theme change, a notification, a
-// download, a dialog now and then, and every few views a fresh load of /gestion?vue=N. Every
+// download, a dialog now and then, and every few views a fresh load of /gestion?vue=<a new name>. Every
 // load of the shop is reported to /_test/rapport, so the service's journal tells the page's own
-// loads (a new N) from the program's reloads (an N already asked for).
+// loads (a new view) from the program's reloads (a view already asked for).
 (function () {
   var PERIODE = 3000;
   var VUES_PAR_CHARGEMENT = 4;
@@ -18,11 +18,13 @@
   }
   function numero(nom) { return Number(sessionStorage.getItem('journee_' + nom) || 0); }
   function noter(nom, n) { sessionStorage.setItem('journee_' + nom, String(n)); }
+  // Never the same twice: a view asked for again can only be a reload.
+  function nouvelleVue() { return Math.random().toString(36).slice(2); }
 
   if (!document.querySelector('.shell')) {
     if (!document.querySelector('.login'))
       return;
-    var ouvrir = function () { location.replace(location.origin + '/gestion?vue=' + (numero('vue') + 1)); };
+    var ouvrir = function () { location.replace(location.origin + '/gestion?vue=' + nouvelleVue()); };
     poster('/api/signup', boutique, function (s) {
       if (s >= 200 && s < 300) ouvrir();
       else poster('/api/login', {nom: boutique.nom, code: boutique.code}, ouvrir);
@@ -30,8 +32,7 @@
     return;
   }
 
-  var vue = Number(new URLSearchParams(location.search).get('vue') || 0);
-  if (vue > numero('vue')) noter('vue', vue);
+  var vue = new URLSearchParams(location.search).get('vue') || '';
   poster('/_test/rapport', {vue: vue, date: Date.now()});
 
   var main = document.querySelector('main');
@@ -88,6 +89,6 @@
     default: tableau(1000, 6);
     }
     if (pas % VUES_PAR_CHARGEMENT === VUES_PAR_CHARGEMENT - 1)
-      location.href = location.origin + '/gestion?vue=' + (numero('vue') + 1);
+      location.href = location.origin + '/gestion?vue=' + nouvelleVue();
   }, PERIODE);
 })();

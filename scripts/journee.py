@@ -45,13 +45,13 @@ class Service:
         self.processus = None
         self.journal = os.path.join(travail, 'requetes')
 
-    def demarrer(self):
+    def demarrer(self, statut=0):
         fichier_port = os.path.join(self.travail, 'port')
         if os.path.exists(fichier_port):
             os.remove(fichier_port)
         arguments = [self.binaire, '--port', str(self.port), '--fichier-port', fichier_port,
                      '--donnees', os.path.join(self.travail, 'demo'), '--test', '--script', self.script,
-                     '--journal', self.journal]
+                     '--journal', self.journal] + (['--statut', str(statut)] if statut else [])
         for _ in range(50):
             self.processus = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(100):
@@ -177,8 +177,8 @@ class Programme:
     def rendus(self):
         return [p for p, r in self.processus_arbre().items() if r == 'renderer']
 
-    def fenetre(self):
-        sortie = outil(['xdotool', 'search', '--onlyvisible', '--pid', str(self.pid)])
+    def fenetre(self, visible=True):
+        sortie = outil(['xdotool', 'search'] + (['--onlyvisible'] if visible else []) + ['--pid', str(self.pid)])
         ids = sortie.split() if sortie else []
         meilleure, surface = None, -1
         for i in ids:
@@ -245,10 +245,13 @@ def ressources_x(pid):
     sortie = outil(['xrestop', '-b', '-m', '1'])
     total = {'fenetres': 0, 'pixmaps': 0, 'octets_pixmaps': 0}
     if sortie:
-        for bloc in sortie.split('res-base'):
-            if re.search(r'^PID:\s*%d\s*$' % pid, bloc, re.M):
-                for cle, motif in (('fenetres', r'^windows:\s*(\d+)'), ('pixmaps', r'^pixmaps:\s*(\d+)'),
-                                   ('octets_pixmaps', r'^pixmap bytes:\s*(\d+)')):
+        # Blocks of "N - name ( PID: p ):" followed by "\tfield : value" lines. Xvfb often gives no
+        # PID: the program's client is also known by the name Qt gives it.
+        for bloc in re.split(r'^(?=\d+ - )', sortie, flags=re.M):
+            entete = bloc.split('\n', 1)[0]
+            if re.search(r'\( PID:\s*%d\s*\):' % pid, entete) or 'korvalune' in entete.lower():
+                for cle, motif in (('fenetres', r'^\s*windows\s*:\s*(\d+)'), ('pixmaps', r'^\s*pixmaps\s*:\s*(\d+)'),
+                                   ('octets_pixmaps', r'^\s*pixmap bytes\s*:\s*(\d+)')):
                     m = re.search(motif, bloc, re.M)
                     if m:
                         total[cle] += int(m.group(1))
@@ -315,6 +318,8 @@ class Journee:
         self.fautes = []   # dicts: genre, debut, reprise (service answers again), retour, note
         self.gestes = 0
         self.reponses_dialogues = 0
+        self.clics_repetes = 0
+        self.dialogue = None  # x, y of its OK button, time of the last click
         self.lus = 0
         self.pids_vus = {}  # pid → role, every process ever seen
 
@@ -325,16 +330,26 @@ class Journee:
         for _, ligne in lignes:
             m = re.match(r'dialogue (\w+) fenetre=principale .* ok=(\d+),(\d+)', ligne)
             if m:
-                fenetre = self.programme.fenetre()
-                if fenetre:
-                    outil(['xdotool', 'mousemove', '--window', fenetre, m.group(2), m.group(3), 'click', '1'])
-                    self.reponses_dialogues += 1
+                self.dialogue = [m.group(2), m.group(3), 0.0]
+            elif ligne == 'dialogue ferme':
+                self.dialogue = None
             elif ligne == 'question telechargements':
                 question = outil(['xdotool', 'search', '--sync', '--name', '^Autorisation$'], 10)
                 if question:
                     # Enter is the refusal: Tab to the other button.
                     outil(['xdotool', 'windowactivate', '--sync', question.split()[0]])
                     outil(['xdotool', 'key', 'Tab', 'space'])
+        # The user clicks OK, and again while the card stays (the window may have been minimised
+        # or moved under the pointer meanwhile).
+        if self.dialogue and maintenant() - self.dialogue[2] > 3:
+            fenetre = self.programme.fenetre(visible=False)
+            if fenetre:
+                if self.dialogue[2]:
+                    self.clics_repetes += 1
+                outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
+                outil(['xdotool', 'mousemove', '--window', fenetre, self.dialogue[0], self.dialogue[1], 'click', '1'])
+                self.reponses_dialogues += 1 if not self.dialogue[2] else 0
+            self.dialogue[2] = maintenant()
 
     def geste(self):
         fenetre = self.programme.fenetre()
@@ -384,7 +399,7 @@ class Journee:
                 self.echantillonner(ecrivain, evenement)
                 self.sortie_csv.flush()
                 self.prochain_echantillon += self.periode
-            if maintenant() >= self.prochain_geste and not evenement:
+            if maintenant() >= self.prochain_geste and not evenement and not self.dialogue:
                 self.geste()
                 self.prochain_geste = maintenant() + self.a.geste
             time.sleep(min(0.25, max(0.0, fin - maintenant())))
@@ -394,10 +409,12 @@ class Journee:
         """Waits for the shop after a fault; the time from the service's answer to the shop."""
         reprise = faute['reprise']
         limite = reprise + 120
+        # A while first: the program may take some time to see the fault at all.
+        self.attendre(max(0.0, reprise + 15 - maintenant()), ecrivain, faute['genre'])
         while maintenant() < limite:
-            if not self.attendre(0.25, ecrivain, faute['genre']):
-                break
             if self.programme.ecran() == 'boutique':
+                break
+            if not self.attendre(0.25, ecrivain, faute['genre']):
                 break
         ecran_a_la_reprise = self.programme.ecran(reprise)
         lignes = self.programme.depuis(faute['debut'])
@@ -443,8 +460,7 @@ class Journee:
                 self.service.arreter()
                 if not self.attendre(valeur, ecrivain, genre):
                     break
-                self.service.demarrer()
-                self.service.faute({'statut': 503})
+                self.service.demarrer(statut=503)
                 if not self.attendre(valeur, ecrivain, genre):
                     break
                 self.service.faute({'statut': 0})
@@ -541,6 +557,8 @@ class Journee:
             'fautes': self.fautes,
             'dialogues': sum(1 for l in lignes if l.startswith('dialogue ') and 'ok=' in l),
             'dialogues_repondus': self.reponses_dialogues,
+            'clics_repetes': self.clics_repetes,
+            'dialogues_fermes': sum(1 for l in lignes if l == 'dialogue ferme'),
             'telechargements': len(os.listdir(os.path.join(os.environ['HOME'], 'Downloads')))
             if os.path.isdir(os.path.join(os.environ['HOME'], 'Downloads')) else 0,
             'gestes': self.gestes,
@@ -621,6 +639,20 @@ def croissances(fichier_csv, echauffement, naissance_min, fenetre):
             'minutes': sum(v[-1][0] - v[0][0] for v in planchers) / 60,
         }
     return resultat
+
+
+def fenetres_x(fichier_csv, echauffement):
+    """How many more X windows the program holds at the end than after the warm-up (pop-ups and
+    dialogs come and go: the least of the last tenth against the least of the first)."""
+    points = []
+    with open(fichier_csv) as f:
+        for r in csv.DictReader(f):
+            if r['processus'] == 'programme' and r['x_fenetres'] and float(r['t_s']) >= echauffement:
+                points.append((float(r['t_s']), int(r['x_fenetres'])))
+    if len(points) < 10:
+        return 0
+    dixieme = len(points) // 10
+    return min(p[1] for p in points[-dixieme:]) - min(p[1] for p in points[:dixieme])
 
 
 def tracer(sortie, echauffement):
@@ -707,6 +739,11 @@ def verdict(resume, sortie, heures):
         echecs.append('%d more open files' % fichiers)
     if fils > 10:
         echecs.append('%d more threads' % fils)
+    fenetres = fenetres_x(os.path.join(sortie, 'journee.csv'), echauffement)
+    if fenetres > 5:
+        echecs.append('%d more X windows' % fenetres)
+    if resume.get('dialogues_fermes', 0) < resume['dialogues']:
+        echecs.append('a dialog of the page stayed up')
     if resume['plante']:
         echecs.append('the program ended (code %s)' % resume['code'])
     comptes = {}
@@ -717,11 +754,11 @@ def verdict(resume, sortie, heures):
     if manquants:
         echecs.append('events never met: ' + ', '.join(manquants))
     print('VERDICT journee %.2f h: %s | growth after %.0f min: %s | longest recovery %.1f s over %s | '
-          'reloads after sleep %d | crashes %d | threads %+d, files %+d | dialogs %d/%d, downloads %d, '
+          'reloads after sleep %d | crashes %d | threads %+d, files %+d, X windows %+d | dialogs closed %d/%d, downloads %d, '
           'gestures %d, views %d%s' % (
               heures, 'FAILED' if echecs else 'ok', echauffement / 60, ', '.join(morceaux) or 'none', pire,
               ', '.join('%d %s' % (n, g) for g, n in sorted(comptes.items())), rechargements,
-              1 if resume['plante'] else 0, fils, fichiers, resume['dialogues_repondus'], resume['dialogues'],
+              1 if resume['plante'] else 0, fils, fichiers, fenetres, resume.get('dialogues_fermes', 0), resume['dialogues'],
               resume['telechargements'], resume['gestes'], resume['vues'],
               (' | ' + '; '.join(echecs)) if echecs else ''))
     return 1 if echecs else 0
