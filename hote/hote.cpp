@@ -213,6 +213,7 @@ struct Hote::Prive final : SuiviVue {
     bool pageSuspecte = false;
     bool renduMort = false;
     int rendusMortsDeSuite = 0;
+    qint64 instantDerniereMort = 0;
     std::unique_ptr<plateforme::Minuterie> relanceDifferee;
     std::unique_ptr<plateforme::Minuterie> stabilite;
     std::unique_ptr<plateforme::Minuterie> surveillance;
@@ -460,6 +461,7 @@ struct Hote::Prive final : SuiviVue {
             return;
         appels.toutAnnuler();
         renduMort = true;
+        instantDerniereMort = horloge.maintenant();
         stabilite.reset();
         ++rendusMortsDeSuite;
         // A failed load for the program: its offline notice and automatic retry recover.
@@ -886,11 +888,13 @@ struct Hote::Prive final : SuiviVue {
         if (!vue)
             return;
         commencerChargementDu();
-        // After a renderer's death the retry waits a little longer each time; once the program
-        // only retries at the user's word (after many deaths), the user's retry is not kept waiting.
+        // After a renderer's death the retry waits a little longer each time, counted from the
+        // death (the program's own retry may come later still); once the program only retries at
+        // the user's word (after many deaths), the user's retry is not kept waiting.
         const qint64 delai = rendusMortsDeSuite >= rendusMortsMaximum
             ? 0
-            : delaiApresRenduMort(options.delaiApresRenduMortUs, rendusMortsDeSuite);
+            : std::max<qint64>(0, delaiApresRenduMort(options.delaiApresRenduMortUs, rendusMortsDeSuite)
+                                      - (horloge.maintenant() - instantDerniereMort));
         if (delai == 0) {
             rechargerMaintenant();
             return;

@@ -22,6 +22,8 @@ CROISSANCE_MAX = 2.0
 # memory doubling within the hour): a few minutes cannot tell 2 % an hour from the views' ups and downs.
 DUREE_MESURE_MIN = 30 * 60
 CROISSANCE_GROSSIERE = 100.0
+# Under this, not even that: a renderer born a few minutes ago is still filling its caches.
+DUREE_JUGEE_MIN = 5 * 60
 RETOUR_MAX = 15.0
 RECHARGEMENTS_APRES_SOMMEIL_MAX = 1
 # The wall clock of the program alone is moved through this library, when it is installed.
@@ -716,7 +718,7 @@ def verdict(resume, sortie, heures):
                         % (genre, p['croissance'], p['marge'], p['pss_mio'], p['minutes']))
         # Only a growth beyond its own margin fails.
         borne = CROISSANCE_MAX if p['minutes'] * 60 >= DUREE_MESURE_MIN else CROISSANCE_GROSSIERE
-        if p['croissance'] - p['marge'] >= borne:
+        if p['minutes'] * 60 >= DUREE_JUGEE_MIN and p['croissance'] - p['marge'] >= borne:
             echecs.append('%s grows %.1f %%/h (bound %.0f %%/h)' % (genre, p['croissance'], borne))
     retours = [f for f in resume['fautes'] if 'reprise' in f]
     jamais = [f['genre'] for f in retours if f.get('retour') is None]

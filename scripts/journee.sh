@@ -40,7 +40,16 @@ enfants+=("${bus##*$'\n'}")
 sleep 1
 
 statut=0
-python3 "$racine/scripts/journee.py" --heures "$heures" --bin "$bin" --travail "$travail" --sortie "$sortie" \
-  --script "$racine/scripts/journee-page.js" || statut=$?
+# A crash of the program leaves its core in the working folder, read for a backtrace below.
+ulimit -c unlimited 2>/dev/null || true
+(cd "$travail" && python3 "$racine/scripts/journee.py" --heures "$heures" --bin "$bin" --travail "$travail" \
+  --sortie "$sortie" --script "$racine/scripts/journee-page.js") || statut=$?
+for coeur in "$travail"/core*; do
+  [ -e "$coeur" ] || continue
+  if command -v gdb >/dev/null; then
+    gdb -batch -ex bt -ex 'thread apply all bt 12' "$bin/korvalune" "$coeur" >"$sortie/journee-plantage.txt" 2>&1 || true
+    echo "the program crashed: backtrace in $sortie/journee-plantage.txt"
+  fi
+done
 echo "results in $sortie (journee.csv, journee-fautes.csv, journee.png)"
 exit "$statut"

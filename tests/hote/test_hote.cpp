@@ -741,6 +741,41 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
     EXPECT_EQ(charges(), apresVie + 1);
 }
 
+// The wait after a death counts from the death: the program's own retry, which comes some seconds
+// later, is not kept waiting twice.
+TEST_F(HoteTest, LAttenteApresUneMortCompteDepuisLaMort)
+{
+    struct Cas {
+        qint64 retry; // the program asks this long after the death
+        qint64 attente; // the reload comes this long after the ask
+    };
+    const Cas cas[] = {{0, secondes(2)}, {secondes(1), secondes(1)}, {secondes(2), 0}, {secondes(6), 0}};
+    demarrerEtCharger();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(testing::Message() << "retry after " << c.retry << " us");
+        // A page that lived long enough: its death is the first in a row.
+        horloge.avancer(secondes(60));
+        tourner();
+        vue->suivi.renduInterrompu();
+        tourner();
+        horloge.avancer(c.retry);
+        tourner();
+        const int avant = vue->rechargements + vue->relances;
+        appeler(QStringLiteral("recharger"));
+        if (c.attente > 0) {
+            horloge.avancer(c.attente - 1);
+            tourner();
+            EXPECT_EQ(vue->rechargements + vue->relances, avant) << "reloaded too soon";
+            horloge.avancer(1);
+            tourner();
+        }
+        EXPECT_EQ(vue->rechargements + vue->relances, avant + 1);
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        tourner();
+    }
+}
+
 TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
 {
     demarrerEtCharger();
