@@ -24,7 +24,8 @@ std::pair<quint64, AppelsEnCours::Reponse> AppelsEnCours::ouvrir(qint64 delaiUs,
 
 void AppelsEnCours::armer(quint64 numero, Appel &appel)
 {
-    appel.delai = horloge.unique(appel.delaiUs, [this, numero] {
+    // A sleep of the machine while the script is out is no hang: the page slept too.
+    appel.delai = plateforme::borne(horloge, appel.delaiUs, [this, numero] {
         // The timer belongs to the entry: erasing the entry below destroys it, so keep what we need.
         const auto it = appels.find(numero);
         auto action = it != appels.end() ? it->second.surDelai : nullptr;

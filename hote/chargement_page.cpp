@@ -65,9 +65,9 @@ void ChargementPage::commencer()
 void ChargementPage::surveiller()
 {
     // A page waiting on its user's answer is neither offline nor slow: the bound starts over
-    // once the dialog is gone.
+    // once the dialog is gone. Nor is a load the machine slept through.
     if (!dialogueEnAttente || !dialogueEnAttente())
-        surveillance = socle.horloge.unique(socle.options.delaiChargementUs, [this] { muet(); });
+        surveillance = plateforme::borne(socle.horloge, socle.options.delaiChargementUs, [this] { muet(); });
     else
         surveillance.reset();
 }
@@ -146,6 +146,7 @@ void ChargementPage::renduInterrompu()
         return;
     socle.appels.toutAnnuler();
     mort = true;
+    instantDerniereMort = socle.horloge.maintenant();
     stabilite.reset();
     ++rendusMortsDeSuite;
     // A failed load for the program: its offline notice and automatic retry recover.
@@ -157,11 +158,13 @@ void ChargementPage::recharger()
     if (!socle.vue)
         return;
     commencerDu();
-    // After a renderer's death the retry waits a little longer each time; once the program
-    // only retries at the user's word (after many deaths), the user's retry is not kept waiting.
+    // After a renderer's death the retry waits a little longer each time, counted from the
+    // death (the program's own retry may come later still); once the program only retries at
+    // the user's word (after many deaths), the user's retry is not kept waiting.
     const qint64 delai = rendusMortsDeSuite >= rendusMortsMaximum
         ? 0
-        : delaiApresRenduMort(socle.options.delaiApresRenduMortUs, rendusMortsDeSuite);
+        : std::max<qint64>(0, delaiApresRenduMort(socle.options.delaiApresRenduMortUs, rendusMortsDeSuite)
+                                  - (socle.horloge.maintenant() - instantDerniereMort));
     if (delai == 0) {
         rechargerMaintenant();
         return;

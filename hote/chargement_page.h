@@ -63,6 +63,7 @@ private:
     // The page's renderer died and no document took its place yet.
     bool mort = false;
     int rendusMortsDeSuite = 0;
+    qint64 instantDerniereMort = 0;
     std::unique_ptr<plateforme::Minuterie> relanceDifferee;
     std::unique_ptr<plateforme::Minuterie> stabilite;
     std::unique_ptr<plateforme::Minuterie> surveillance;

@@ -35,7 +35,44 @@ private:
     QTimer minuterie;
 };
 
+class Borne : public Minuterie {
+public:
+    Borne(Horloge &horloge, qint64 delaiUs, std::function<void()> action)
+        : horloge(horloge), delaiUs(delaiUs), action(std::move(action))
+    {
+        armer();
+    }
+    void annuler() override { interne.reset(); }
+    bool active() const override { return interne && interne->active(); }
+
+private:
+    void armer()
+    {
+        echeance = horloge.maintenant() + delaiUs;
+        interne = horloge.unique(delaiUs, [this] {
+            if (horloge.maintenant() - echeance > retardSommeilUs) {
+                armer();
+                return;
+            }
+            // The action may destroy this bound: nothing of it is read after.
+            auto copie = action;
+            copie();
+        });
+    }
+
+    Horloge &horloge;
+    qint64 delaiUs;
+    std::function<void()> action;
+    qint64 echeance = 0;
+    std::unique_ptr<Minuterie> interne;
+};
+
 } // namespace
+
+std::unique_ptr<Minuterie> borne(Horloge &horloge, qint64 delaiUs, std::function<void()> action)
+{
+    return std::make_unique<Borne>(horloge, delaiUs, std::move(action));
+}
 
 struct HorlogeQt::Prive {
     QElapsedTimer depart;

@@ -32,6 +32,13 @@ public:
     virtual void differer(qint64 delaiUs, std::function<void()> action) = 0;
 };
 
+// A bound on another party (a page's answer, a load). One that fires long after it was due means
+// this process itself was not running (the machine slept, the process was stopped): the other
+// party was stopped too and gets its whole time again, counted from the wake.
+std::unique_ptr<Minuterie> borne(Horloge &horloge, qint64 delaiUs, std::function<void()> action);
+// How late a timer may fire before its process is taken to have slept.
+constexpr qint64 retardSommeilUs = 5'000'000;
+
 constexpr qint64 ms(qint64 millisecondes) { return millisecondes * 1000; }
 constexpr qint64 secondes(qint64 s) { return s * 1000 * 1000; }
 

@@ -78,7 +78,7 @@ void HorlogeVirtuelle::avancer(qint64 us)
         auto noeud = file.extract(file.begin());
         auto entree = noeud.mapped();
         entree->armee = false;
-        instant = noeud.key().first;
+        instant = qMax(instant, noeud.key().first); // overdue after a sleep: fired late, not back in time
         if (entree->periode > 0)
             programmer(instant + entree->periode, entree);
         auto action = entree->action; // the action may cancel or destroy its own timer

@@ -23,6 +23,9 @@ public:
     // Moves time forward by `us`, firing every timer that falls due on the way.
     void avancer(qint64 us);
     void avancerMs(qint64 millisecondes) { avancer(millisecondes * 1000); }
+    // The process stopped for `us` (a laptop's sleep, a SIGSTOP): time moves on and nothing fires;
+    // at the next advance every overdue timer fires at once, late, as a real event loop fires them.
+    void dormir(qint64 us) { instant += qMax<qint64>(0, us); }
     // Fires what is due now (replies of the channel are due on the next turn, at delay 0).
     void executerEnAttente() { avancer(0); }
     void fixerAnnee(int annee) { anneeCourante = annee; }

@@ -12,6 +12,7 @@ paquets=(
   libgl-dev libx11-dev libxdamage-dev libwayland-dev qt6-wayland
   weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick xfwm4 openbox
+  gnuplot-nox xrestop libfaketime gdb
   lintian devscripts
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter woff2

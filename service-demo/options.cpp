@@ -25,7 +25,9 @@ QString texteAide()
         "  --refuser-pendant MS     refuser les connexions pendant les MS premières millisecondes\n"
         "  --maintenance S:N        répondre le statut S (400 à 599) à /gestion pendant N secondes\n"
         "                           à partir de sa première demande (exemple : 404:20)\n"
+"  --statut S               répondre le statut S (400 à 599) à /gestion jusqu'à ce que /_test/faute le lève\n"
         "  --script FICHIER         ajouter le contenu de FICHIER, en <script>, aux pages /gestion\n"
+        "  --journal FICHIER        y ajouter une ligne par requête : heure, méthode, adresse, statut\n"
         "  --muet                   accepter les connexions sans jamais répondre\n"
         "  --muet-compte            ne jamais répondre à /api/signup ni /api/login\n"
         "  --anime                  pages avec une animation CSS\n"
@@ -119,6 +121,13 @@ std::variant<OptionsLigne, QString> lireOptions(const QStringList &arguments)
             erreur = maintenance(s.maintenance);
         else if (nom == QLatin1String("--script"))
             erreur = script(s.fautes.page.script);
+        else if (nom == QLatin1String("--statut")) {
+            erreur = entier(599, s.fautes.statut);
+            if (!erreur && s.fautes.statut < 400)
+                erreur = QStringLiteral("%1 attend un statut de 400 à 599").arg(nom);
+        }
+        else if (nom == QLatin1String("--journal"))
+            erreur = chemin(s.journal);
         else if (nom == QLatin1String("--muet"))
             erreur = drapeau(s.fautes.muet);
         else if (nom == QLatin1String("--muet-compte"))

@@ -3,6 +3,7 @@
 #include "service-demo/file_taches.h"
 #include "service-demo/http.h"
 
+#include <QFile>
 #include <QJsonObject>
 
 #include <httplib.h>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -131,9 +134,11 @@ struct Service::Interne {
     // The error status /gestion answers now, or 0; the time runs from the first request for it.
     int statutMaintenance()
     {
+        std::lock_guard garde(verrou);
+        if (fautes.statut != 0)
+            return fautes.statut;
         if (options.maintenance.statut == 0)
             return 0;
-        std::lock_guard garde(verrou);
         const auto maintenant = Horloge::now();
         if (!debutMaintenance)
             debutMaintenance = maintenant;
@@ -200,6 +205,7 @@ struct Service::Interne {
         o.insert(QLatin1String("muet"), fautes.muet);
         o.insert(QLatin1String("muetCompte"), fautes.muetCompte);
         o.insert(QLatin1String("lent"), fautes.lentMs);
+        o.insert(QLatin1String("statut"), fautes.statut);
         o.insert(QLatin1String("anime"), fautes.page.anime);
         o.insert(QLatin1String("renduDiffere"), fautes.page.renduDiffere);
         o.insert(QLatin1String("retenues"), retenues);
@@ -251,12 +257,34 @@ struct Service::Interne {
             f.lentMs = static_cast<int>(lent.toDouble());
         else if (!lent.isUndefined())
             valide = false;
+        const QJsonValue statut = corps->value(QLatin1String("statut"));
+        const double s = statut.toDouble(-1);
+        if (statut.isDouble() && (s == 0 || (s >= 400 && s <= 599)) && s == static_cast<int>(s))
+            f.statut = static_cast<int>(s);
+        else if (!statut.isUndefined())
+            valide = false;
         if (!valide) {
             repondreCompte(res, 400, false, QString(), texteJsonInvalide);
             return;
         }
         changerFautes(f);
         repondreJson(res, 200, etatFautes());
+    }
+
+    // For the long runs that measure the program: when each request came and how it was answered.
+    void ouvrirJournal()
+    {
+        journal.reset(std::fopen(QFile::encodeName(options.journal).constData(), "ae"));
+        if (!journal)
+            return;
+        serveur.set_logger([this](const Request &req, const Response &res) {
+            timespec t{};
+            ::clock_gettime(CLOCK_REALTIME, &t);
+            std::lock_guard garde(verrouJournal);
+            std::fprintf(journal.get(), "%lld.%06ld %s %s %d\n", static_cast<long long>(t.tv_sec), t.tv_nsec / 1000,
+                         req.method.c_str(), req.target.c_str(), res.status);
+            std::fflush(journal.get());
+        });
     }
 
     void router()
@@ -267,6 +295,8 @@ struct Service::Interne {
                                      {"X-Content-Type-Options", "nosniff"},
                                      {"Referrer-Policy", "no-referrer"}});
         // Nothing about the failure reaches the answer: it could quote a request's content.
+        if (!options.journal.isEmpty())
+            ouvrirJournal();
         serveur.set_exception_handler([](const Request &, Response &res, std::exception_ptr) {
             repondreCompte(res, 500, false, QString(), texteErreurInterne);
         });
@@ -379,6 +409,12 @@ struct Service::Interne {
     std::optional<DerniereRequete> derniere;
     std::optional<Rapport> rapport;
     std::string languesPage;
+
+    struct FermerFichier {
+        void operator()(std::FILE *f) const { std::fclose(f); }
+    };
+    std::mutex verrouJournal;
+    std::unique_ptr<std::FILE, FermerFichier> journal;
 
     std::thread ecoute;
     std::atomic<bool> ecouteFinie{true};

@@ -14,6 +14,7 @@ struct Fautes {
     bool muet = false;        // hold every request, never answer while it lasts
     bool muetCompte = false;  // hold only /api/signup and /api/login
     int lentMs = 0;           // answer every request this late
+    int statut = 0;           // /gestion answers this error status (400 to 599) while set; 0: none
     OptionsPage page;
 };
 
@@ -30,6 +31,7 @@ struct OptionsService {
     Maintenance maintenance;
     Fautes fautes;
     bool modeTest = false;    // opens /_test/faute, /_test/derniere-requete and /_test/rapport
+    QString journal;          // a line per request answered, appended to this file; empty: none
     int iterations = iterationsParDefaut;
 };
 

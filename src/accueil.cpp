@@ -30,7 +30,8 @@ AccueilState::AccueilState(plateforme::Canal &canalHote) : canal(canalHote)
     auto &h = horloge();
     minuteries.push_back(h.unique(delaiIntro, gardee([this] { maj([this] { introTerminee = true; }); })));
     minuteries.push_back(h.unique(delaiAttenteLongue, gardee([this] { maj([this] { attenteLongue = true; }); })));
-    minuteries.push_back(h.unique(delaiAbandon, gardee([this] { site->abandonner(); })));
+    // Not after a sleep of the machine: the page had no time to load.
+    minuteries.push_back(plateforme::borne(h, delaiAbandon, gardee([this] { site->abandonner(); })));
     minuteries.push_back(h.unique(delaiRevision, gardee([this] { maj(); })));
 }
 

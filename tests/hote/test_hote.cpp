@@ -742,6 +742,41 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
     EXPECT_EQ(charges(), apresVie + 1);
 }
 
+// The wait after a death counts from the death: the program's own retry, which comes some seconds
+// later, is not kept waiting twice.
+TEST_F(HoteTest, LAttenteApresUneMortCompteDepuisLaMort)
+{
+    struct Cas {
+        qint64 retry; // the program asks this long after the death
+        qint64 attente; // the reload comes this long after the ask
+    };
+    const Cas cas[] = {{0, secondes(2)}, {secondes(1), secondes(1)}, {secondes(2), 0}, {secondes(6), 0}};
+    demarrerEtCharger();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(testing::Message() << "retry after " << c.retry << " us");
+        // A page that lived long enough: its death is the first in a row.
+        horloge.avancer(secondes(60));
+        tourner();
+        vue->suivi.renduInterrompu();
+        tourner();
+        horloge.avancer(c.retry);
+        tourner();
+        const int avant = vue->rechargements + vue->relances;
+        appeler(QStringLiteral("recharger"));
+        if (c.attente > 0) {
+            horloge.avancer(c.attente - 1);
+            tourner();
+            EXPECT_EQ(vue->rechargements + vue->relances, avant) << "reloaded too soon";
+            horloge.avancer(1);
+            tourner();
+        }
+        EXPECT_EQ(vue->rechargements + vue->relances, avant + 1);
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        tourner();
+    }
+}
+
 TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
 {
     demarrerEtCharger();
@@ -753,6 +788,46 @@ TEST_F(HoteTest, UnePageBloqueeEstRemplacee)
     EXPECT_EQ(vue->relances, 1);
     // The fresh page is a load like any other: it is watched and reported.
     vue->suivi.chargementCommence(QUrl(adresseDepart));
+    vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+    tourner();
+    EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});
+}
+
+// The machine slept with a script out or a load under way: the page slept too, and is neither
+// hung nor silent on waking. It gets its whole time again, and a page truly stuck is still
+// replaced then.
+TEST_F(HoteTest, UnSommeilNeFaitPasPasserLaPagePourBloqueeNiMuette)
+{
+    demarrerEtCharger();
+    auto sonde = appeler(QStringLiteral("executer"), QStringLiteral("sonde"));
+    horloge.dormir(secondes(600));
+    horloge.executerEnAttente();
+    tourner();
+    EXPECT_FALSE(sonde.fini());
+    EXPECT_EQ(vue->relances, 0);
+    vue->repondreTout(QStringLiteral("ok"));
+    tourner();
+    ASSERT_TRUE(sonde.fini());
+    EXPECT_EQ(sonde.valeur(), QVariant(QStringLiteral("ok")));
+
+    auto bloque = appeler(QStringLiteral("executer"), QStringLiteral("requete synchrone sans fin"));
+    horloge.dormir(secondes(600));
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_FALSE(bloque.fini());
+    horloge.avancer(1);
+    tourner();
+    EXPECT_TRUE(bloque.fini());
+    EXPECT_EQ(vue->relances, 1);
+
+    evenements.clear();
+    vue->suivi.chargementCommence(QUrl(adresseDepart));
+    horloge.avancer(secondes(10));
+    horloge.dormir(secondes(600));
+    horloge.avancer(secondes(30) - 1);
+    tourner();
+    EXPECT_TRUE(evenements.isEmpty()) << evenements.join(' ').toStdString();
+    EXPECT_EQ(vue->arrets, 0);
     vue->suivi.chargementTermine(hote::IssueChargement::reussi);
     tourner();
     EXPECT_EQ(evenements, QStringList{QStringLiteral("pret")});

@@ -49,10 +49,10 @@ TEST(OptionsService, ToutesLesOptionsSousLeursDeuxFormes)
     for (const QStringList &arguments :
          {QStringList{"--port", "8080", "--fichier-port", "/tmp/p", "--donnees", "/tmp/d", "--lent", "250",
                       "--refuser-pendant", "3000", "--muet", "--muet-compte", "--test", "--anime",
-                      "--rendu-differe", "--maintenance", "503:20", "--script", script},
+                      "--rendu-differe", "--maintenance", "503:20", "--script", script, "--journal", "/tmp/j", "--statut", "503"},
           QStringList{"--port=8080", "--fichier-port=/tmp/p", "--donnees=/tmp/d", "--lent=250",
                       "--refuser-pendant=3000", "--muet", "--muet-compte", "--test", "--anime",
-                      "--rendu-differe", "--maintenance=503:20", "--script=" + script}}) {
+                      "--rendu-differe", "--maintenance=503:20", "--script=" + script, "--journal=/tmp/j", "--statut=503"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const OptionsLigne o = lireBien(arguments);
         EXPECT_EQ(o.service.port, 8080);
@@ -68,6 +68,8 @@ TEST(OptionsService, ToutesLesOptionsSousLeursDeuxFormes)
         EXPECT_EQ(o.service.maintenance.statut, 503);
         EXPECT_EQ(o.service.maintenance.dureeMs, 20000);
         EXPECT_EQ(o.service.fautes.page.script, "rapporter('é');\n");
+        EXPECT_EQ(o.service.journal, QStringLiteral("/tmp/j"));
+        EXPECT_EQ(o.service.fautes.statut, 503);
     }
     EXPECT_TRUE(lireBien({"--aide"}).aide);
     EXPECT_EQ(lireBien({"--port", "1", "--port", "2"}).service.port, 2);
@@ -94,6 +96,11 @@ TEST(OptionsService, LignesRefuseesAvecUneExplication)
         {"--maintenance=x:y"},
         {"--script", "/dossier/absent/rapport.js"},
         {"--script"},
+        {"--journal"},
+        {"--statut", "399"},
+        {"--statut", "600"},
+        {"--statut"},
+        {"--journal="},
         {"--inconnue"},
         {"gestion"},
     };

@@ -1,10 +1,13 @@
 #include "service-demo/service.h"
 #include "tests/service/client_http.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -273,6 +276,36 @@ TEST_F(ServiceTest, LaMaintenanceRepondSonStatutPuisLaPage)
         EXPECT_TRUE(estConnexion(gestion(port)));
         EXPECT_EQ(json(client(port).Get("/_test/faute")).value(QStringLiteral("maintenanceServies")).toInteger(), servies);
     }
+}
+
+// An outage switched from outside: /gestion answers the status until it is lifted, the rest is
+// served; a status out of the error range is refused. Each request is written to the journal.
+TEST_F(ServiceTest, UnStatutDErreurALaDemandeEtLeJournalDesRequetes)
+{
+    OptionsService o = options();
+    o.journal = dossier.filePath(QStringLiteral("journal"));
+    const int port = demarrer(o);
+    ASSERT_TRUE(estConnexion(gestion(port)));
+    for (const char *refuse : {R"({"statut":200})", R"({"statut":600})", R"({"statut":503.5})", R"({"statut":"503"})"})
+        EXPECT_EQ(poster(port, "/_test/faute", refuse)->status, 400) << refuse;
+    ASSERT_EQ(poster(port, "/_test/faute", R"({"statut":503})")->status, 200);
+    EXPECT_EQ(json(client(port).Get("/_test/faute")).value(QStringLiteral("statut")).toInt(), 503);
+    const httplib::Result enPanne = client(port).Get("/gestion?vue=2");
+    ASSERT_TRUE(enPanne);
+    EXPECT_EQ(enPanne->status, 503);
+    EXPECT_EQ(client(port).Get("/api/export.csv")->status, 401) << "only /gestion is out";
+    ASSERT_EQ(poster(port, "/_test/faute", R"({"statut":0})")->status, 200);
+    EXPECT_TRUE(estConnexion(gestion(port)));
+
+    QFile journal(o.journal);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lignes = journal.readAll().split('\n');
+    const auto trouvee = std::find_if(lignes.begin(), lignes.end(),
+                                      [](const QByteArray &l) { return l.endsWith(" GET /gestion?vue=2 503"); });
+    ASSERT_NE(trouvee, lignes.end());
+    const double quand = trouvee->split(' ').first().toDouble();
+    EXPECT_NEAR(quand, QDateTime::currentSecsSinceEpoch(), 60) << "seconds since the epoch";
+    EXPECT_TRUE(lignes.contains("") && lignes.size() >= 8) << "a whole line per request";
 }
 
 // A test's own script runs in both pages, and what it reports comes back with the languages

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A shop day, compressed into [hours] (2 by default): the real program on an X desktop of its own
+# (Xvfb, openbox, a session bus) against the stand-in service, whose page moves between heavy
+# views every few seconds, asks a dialog now and then, downloads and notifies, while the user
+# zooms, resizes and minimises the window. Every 20 minutes of the day the service goes away for
+# a minute then answers 503 for a minute; once an hour of the day the page's renderer is killed;
+# once in the day the whole program is stopped and continued (a laptop's sleep). Each process of
+# the program is sampled (PSS, private memory, threads, open files, X resources) every minute
+# (every 10 s for a run under an hour), with the screen shown and each fault's recovery time.
+# Writes journee.csv, journee-fautes.csv, journee.png and the program's trace under
+# $KORVA_ARTEFACTS/journee (build/artefacts/journee by default); prints one verdict line, and
+# exits non-zero when a goal fails.
+# Usage: scripts/journee.sh [hours] [build folder]
+set -euo pipefail
+racine=$(cd "$(dirname "$0")/.." && pwd)
+heures=${1:-2}
+build=$(cd "${2:-$racine/build}" && pwd)
+bin=$build/bin
+# shellcheck source=scripts/banc-mesure.sh
+source "$racine/scripts/banc-mesure.sh"
+exiger_binaires "$bin" korvalune korvaweb.so korvalune-service-demo
+for outil in xdotool xrestop xwininfo openbox dbus-daemon gnuplot; do
+  command -v "$outil" >/dev/null || { echo "missing $outil: run scripts/installer-dependances.sh" >&2; exit 1; }
+done
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$heures" "$build"
+fi
+
+sortie=${KORVA_ARTEFACTS:-$build/artefacts}/journee
+rm -rf "$sortie"
+mkdir -p "$sortie"
+preparer_banc "$build" journee
+mkdir -p "$HOME/Downloads"
+
+openbox --sm-disable >/dev/null 2>&1 &
+enfants+=($!)
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+enfants+=("${bus##*$'\n'}")
+sleep 1
+
+statut=0
+# A crash of the program leaves its core in the working folder, read for a backtrace below.
+ulimit -c unlimited 2>/dev/null || true
+(cd "$travail" && python3 "$racine/scripts/journee.py" --heures "$heures" --bin "$bin" --travail "$travail" \
+  --sortie "$sortie" --script "$racine/scripts/journee-page.js") || statut=$?
+for coeur in "$travail"/core*; do
+  [ -e "$coeur" ] || continue
+  if command -v gdb >/dev/null; then
+    gdb -batch -ex bt -ex 'thread apply all bt 12' "$bin/korvalune" "$coeur" >"$sortie/journee-plantage.txt" 2>&1 || true
+    echo "the program crashed: backtrace in $sortie/journee-plantage.txt"
+  fi
+done
+echo "results in $sortie (journee.csv, journee-fautes.csv, journee.png)"
+exit "$statut"
