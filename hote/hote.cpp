@@ -6,6 +6,7 @@
 #include "hote/fenetre.h"
 #include "hote/garde_dialogues.h"
 #include "hote/gestes.h"
+#include "hote/impression/impressions.h"
 #include "hote/mesure.h"
 #include "hote/notifications.h"
 #include "hote/permissions.h"
@@ -27,8 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -89,16 +88,6 @@ void ouvrirDansNavigateur(const QUrl &adresse)
 {
     if (adresseWeb(adresse))
         QDesktopServices::openUrl(adresse);
-}
-
-// The system's print dialog, window-modal: the engine keeps running while it is open.
-void dialogueSysteme(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)
-{
-    auto *dialogue = new QPrintDialog(imprimante, parent);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialogue, &QDialog::finished, dialogue,
-                     [suite = std::move(suite)](int resultat) { suite(resultat == QDialog::Accepted); });
-    dialogue->open();
 }
 
 QString nomGenre(GenreDialogue genre)
@@ -196,9 +185,17 @@ struct Hote::Prive final : SuiviVue {
     std::map<quint32, ControleDisque> telechargementsSuivis;
     int zoom = zoomLu(reglages.valeur(cleZoom));
     std::vector<QShortcut *> raccourcis; // children of the window
-    std::unique_ptr<QPrinter> imprimante;
-    bool impressionEnCours = false;
-    GardeImpression gardeImpression{horloge};
+    // Before the view goes: a print it is still drawing keeps its printer.
+    Impressions impressions{ContexteImpression{
+        horloge, reglages, fenetre.get(), [this]() -> const korva::Palette & { return paletteCourante(); },
+        [this](QWidget *carte) { fenetre->poserDialogue(carte); }, [this] { fenetre->rendreFocus(); },
+        [this](QPrinter *imprimante, std::function<void(bool)> fin) {
+            if (!vue || fin_())
+                return false;
+            vue->imprimer(imprimante, std::move(fin));
+            return true;
+        },
+        options.dossierTelechargements, options.espaceDisque, options.spouleur, options.dialogueImpression}};
     GardeDialogues gardeDialogues{horloge};
     // The way out was taken: the page's dialogs and prints are refused until the program ends.
     bool sortie = false;
@@ -760,14 +757,14 @@ struct Hote::Prive final : SuiviVue {
 
     void impressionDemandee() override
     {
-        // The page's own request: right after the user's gesture in it, and at most one a second.
-        // One made while a print is under way is dropped, not counted.
-        if (!fin && !sortie && !impressionEnCours && vue && presence.siteAffiche()
-            && gardeImpression.admettre(gestes.gesteRecent()))
-            imprimer();
+        // The page's own request, by the print rules (gesture, rate, the user's remembered choice).
+        if (!fin_() && vue && presence.siteAffiche())
+            impressions.parLaPage(gestes.gesteRecent());
     }
 
-    bool impressionAdmise() override { return !fin && !sortie && gardeImpression.admettre(gestes.gesteRecent()); }
+    bool impressionAdmise() override { return !fin_() && impressions.admettreSurgissante(gestes.gesteRecent()); }
+
+    bool fin_() const { return fin || sortie; }
 
     // --- What the page may reach.
 
@@ -809,27 +806,8 @@ struct Hote::Prive final : SuiviVue {
     void imprimer()
     {
         // Only the shop page is printed, and one print at a time.
-        if (!vue || !presence.siteAffiche() || impressionEnCours || fin || sortie)
-            return;
-        impressionEnCours = true;
-        tracer(QStringLiteral("impression"));
-        imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        auto suite = [this, temoin = vie.temoin()](bool accepte) {
-            if (!plateforme::vivant(temoin))
-                return;
-            if (!accepte || !vue || fin) {
-                impressionEnCours = false;
-                return;
-            }
-            vue->imprimer(imprimante.get(), [this, temoin](bool) {
-                if (plateforme::vivant(temoin))
-                    impressionEnCours = false;
-            });
-        };
-        if (options.dialogueImpression)
-            options.dialogueImpression(imprimante.get(), fenetre.get(), suite);
-        else
-            dialogueSysteme(imprimante.get(), fenetre.get(), suite);
+        if (vue && presence.siteAffiche() && !fin_())
+            impressions.parLUtilisateur();
     }
 
     void changerZoom(int pourcent)
