@@ -41,8 +41,9 @@ const korva::CouleursPage &couleursDe(const korva::Palette &p) { return p.clair 
 
 QAccessibleInterface *accessibiliteCarte(const QString &, QObject *objet)
 {
-    if (auto *carte = dynamic_cast<CarteImpression *>(objet))
-        return new QAccessibleWidget(carte, QAccessible::Dialog, QStringLiteral("Imprimer"));
+    // Asked for every object, some half made or half gone: told by name, never by a cast.
+    if (objet && objet->isWidgetType() && objet->objectName() == QLatin1String("carteImpression"))
+        return new QAccessibleWidget(static_cast<QWidget *>(objet), QAccessible::Dialog, QStringLiteral("Imprimer"));
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "hote/impression/spouleur.h"
 
+#include <QPageSize>
 #include <QPrinter>
 
 #include <cups/cups.h>
@@ -10,6 +11,9 @@
 namespace hote {
 
 namespace {
+
+// The widths of the receipt rolls tills use.
+constexpr qreal largeursRouleaux[] = {80, 58, 57};
 
 QString attribut(const cups_dest_t *dest, const char *nom)
 {
@@ -111,15 +115,21 @@ std::shared_ptr<Spouleur> spouleurCups() { return std::make_shared<SpouleurCups>
 
 QString libellePapier(const QString &nom, QSizeF millimetres)
 {
-    const auto entier = [](qreal v) {
-        const qreal arrondi = std::round(v * 10) / 10;
-        return arrondi == std::floor(arrondi) ? QString::number(qint64(arrondi)) : QString::number(arrondi, 'f', 1);
+    // Sizes come in points or hundredths of millimetres: 80.1 mm is the 80 mm roll.
+    const auto mm = [](qreal v) {
+        const qreal entier = std::round(v);
+        return std::abs(v - entier) < 0.5 ? QString::number(qint64(entier)) : QString::number(v, 'f', 1);
     };
     const qreal largeur = millimetres.width();
-    if (nom.contains(QLatin1String("roll"), Qt::CaseInsensitive) || std::abs(largeur - 80) < 0.6
-        || std::abs(largeur - 58) < 0.6 || std::abs(largeur - 57) < 0.6)
-        return QStringLiteral("Rouleau %1 mm").arg(entier(largeur));
-    return QStringLiteral("%1 × %2 mm").arg(entier(largeur), entier(millimetres.height()));
+    const bool rouleau = nom.contains(QLatin1String("roll"), Qt::CaseInsensitive)
+        || std::any_of(std::begin(largeursRouleaux), std::end(largeursRouleaux),
+                       [largeur](qreal l) { return std::abs(largeur - l) < 0.6; });
+    if (rouleau)
+        return QStringLiteral("Rouleau %1 mm").arg(mm(largeur));
+    const QPageSize connu(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (connu.id() != QPageSize::Custom)
+        return connu.name();
+    return QStringLiteral("%1 × %2 mm").arg(mm(largeur), mm(millimetres.height()));
 }
 
 } // namespace hote
