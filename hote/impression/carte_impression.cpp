@@ -118,6 +118,8 @@ CarteImpression::CarteImpression(std::vector<Imprimante> imprimantesRecues, cons
     copies->setObjectName(QStringLiteral("copies"));
     copies->setAccessibleName(QStringLiteral("Copies"));
     copies->setRange(1, copiesMaximum);
+    // Typed, or Up and Down: the toolkit's arrows do not take the card's look.
+    copies->setButtonSymbols(QAbstractSpinBox::NoButtons);
     for (QWidget *w : {static_cast<QWidget *>(imprimantes), static_cast<QWidget *>(papiers), static_cast<QWidget *>(copies)}) {
         w->setStyleSheet(style);
         w->setFont(korva::policeTexte(14));

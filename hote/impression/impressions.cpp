@@ -119,6 +119,9 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
 {
     if (!ctx.fenetre)
         return terminer();
+    // What an earlier print said is over: the card says what is now.
+    if (avisImpression)
+        avisImpression->hide();
     auto *carte = new CarteImpression(liste, choixRetenu(), raison, ctx.palette(), ctx.fenetre);
     carteOuverte = carte;
     carte->surReponse = [this, carte, liste](CarteImpression::Action action, const ChoixImpression &choix) {

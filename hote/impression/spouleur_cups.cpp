@@ -15,6 +15,15 @@ namespace {
 // The widths of the receipt rolls tills use.
 constexpr qreal largeursRouleaux[] = {80, 58, 57};
 
+// The same paper printed to its edges is listed twice by some printers: the user picks a size,
+// the printer its margins.
+QString sansBord(QString nom)
+{
+    if (nom.endsWith(QLatin1String("_borderless")))
+        nom.chop(int(qstrlen("_borderless")));
+    return nom;
+}
+
 QString attribut(const cups_dest_t *dest, const char *nom)
 {
     return QString::fromUtf8(cupsGetOption(nom, dest->num_options, dest->options));
@@ -40,7 +49,7 @@ std::vector<Papier> papiersDe(cups_dest_t *dest, QString &parDefaut)
         const QSizeF mm(taille.width / 100.0, taille.length / 100.0);
         if (mm.width() <= 0 || mm.height() <= 0)
             continue;
-        const QString nom = QString::fromUtf8(taille.media);
+        const QString nom = sansBord(QString::fromUtf8(taille.media));
         if (std::any_of(papiers.begin(), papiers.end(), [&nom](const Papier &p) { return p.nom == nom; }))
             continue;
         const char *localise = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &taille);
@@ -50,9 +59,12 @@ std::vector<Papier> papiersDe(cups_dest_t *dest, QString &parDefaut)
             libelle = libellePapier(nom, mm);
         papiers.push_back({nom, libelle, mm});
     }
-    cups_size_t defaut{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &defaut))
-        parDefaut = QString::fromUtf8(defaut.media);
+    // The queue's own "media-default"; the library's pick of a default size may be another one.
+    if (ipp_attribute_t *media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+        const QString nom = sansBord(QString::fromUtf8(ippGetString(media, 0, nullptr)));
+        if (std::any_of(papiers.begin(), papiers.end(), [&nom](const Papier &p) { return p.nom == nom; }))
+            parDefaut = nom;
+    }
     cupsFreeDestInfo(info);
     return papiers;
 }

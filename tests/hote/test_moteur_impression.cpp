@@ -233,6 +233,7 @@ TEST_F(ImpressionMoteurTest, LesTicketsPartentSansCarteUneFoisChoisiEtLaPanneRam
     hote::CarteImpression *c = carte();
     ASSERT_GE(c->listeImprimantes()->count(), 2);
     EXPECT_EQ(c->listeImprimantes()->currentData().toString(), QStringLiteral("Caisse"));
+    EXPECT_EQ(c->listePapiers()->currentText(), QStringLiteral("A4")) << "the printer's default";
     QStringList papiers;
     for (int i = 0; i < c->listePapiers()->count(); ++i)
         papiers << c->listePapiers()->itemText(i);
@@ -296,7 +297,7 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
     QDir().mkpath(dossier.filePath(QStringLiteral("config")));
     QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
     ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
-    reglages.write(R"({"impression":{"imprimante":"Comptoir","papier":"X58MMY297MM","copies":1,"sansQuestion":true}})");
+    reglages.write(R"({"impression":{"imprimante":"Comptoir","papier":"custom_57.86x297.04mm_57.86x297.04mm","copies":1,"sansQuestion":true}})");
     reglages.close();
     ASSERT_NO_FATAL_FAILURE(ouvrir(false));
 
