@@ -20,6 +20,7 @@ namespace {
 const QString raisonEchec = QStringLiteral("L’impression n’a pas pu être préparée. Réessayez.");
 // A ticket printed on a full page would be a poster: the document's name as the queue shows it.
 const QString nomDocument = QStringLiteral("Ticket");
+constexpr int resolutionImpression = 300;
 
 } // namespace
 
@@ -192,6 +193,9 @@ void Impressions::imprimerSur(const ChoixImpression &choix, const Imprimante &ci
     }
     imprimante->setDocName(nomDocument);
     imprimante->setCopyCount(choix.copies);
+    // The engine hands the toolkit pictures of the pages: at a printer's 1200 dpi an A4 page is
+    // 140 million pixels drawn for seconds; 300 dpi is finer than any receipt printer's head.
+    imprimante->setResolution(resolutionImpression);
     const auto papier = std::find_if(cible.papiers.begin(), cible.papiers.end(),
                                      [&choix](const Papier &p) { return p.nom == choix.papier; });
     if (papier != cible.papiers.end())

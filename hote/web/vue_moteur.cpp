@@ -95,16 +95,23 @@ const QString scriptPapier = QStringLiteral(R"JS((function(){
   }
   var d = document.documentElement;
   if (!d) return '';
-  var avant = JSON.stringify({theme: d.getAttribute('data-theme'), schema: d.style.colorScheme});
+  var avant = {theme: d.getAttribute('data-theme'), schema: d.style.colorScheme};
   d.setAttribute('data-theme', 'light');
   d.style.colorScheme = 'light';
-  return avant;
+  // The screen gets its theme back as soon as the document is laid out for paper, not once the
+  // toolkit has drawn every page.
+  window.addEventListener('afterprint', function () {
+    if (d.getAttribute('data-theme') !== 'light') return;
+    if (avant.theme === null) d.removeAttribute('data-theme'); else d.setAttribute('data-theme', avant.theme);
+    d.style.colorScheme = avant.schema || '';
+  }, {once: true});
+  return JSON.stringify(avant);
 })())JS");
 
 QString scriptEcran(const QString &avant)
 {
     // `avant` is JSON from the script above: a literal of the language as it stands.
-    return QStringLiteral("(function(a){var d=document.documentElement;if(!d||!a)return;"
+    return QStringLiteral("(function(a){var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
                           "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
                           "d.style.colorScheme=a.schema||'';})(")
         + avant + QStringLiteral(")");

@@ -410,6 +410,13 @@ TEST_F(ImpressionsTest, LeChoixRetenuImprimeLesTicketsSansCarte)
     ASSERT_NE(impressions->avis(), nullptr);
     EXPECT_EQ(impressions->avis()->texte(), QStringLiteral("Ticket envoyé à « Imprimante de la caisse »"));
     EXPECT_EQ(impressions->avis()->boutonAction()->text(), QStringLiteral("Changer d’imprimante"));
+    // Its action is the user's way back to the card, with the remembered choice.
+    impressions->avis()->boutonAction()->click();
+    ASSERT_TRUE(carteMontree());
+    EXPECT_TRUE(impressions->carte()->caseSansQuestion()->isChecked());
+    EXPECT_FALSE(impressions->avis()->isVisible());
+    imprimer(CarteImpression::Action::annuler, true);
+    EXPECT_EQ(travaux.size(), 2u);
     // Within the second after it: not again.
     horloge.avancer(seconde - 1);
     impressions->parLaPage(false);

@@ -265,13 +265,18 @@ TEST_F(ImpressionMoteurTest, LesTicketsPartentSansCarteUneFoisChoisiEtLaPanneRam
     EXPECT_EQ(carte(), nullptr);
 
     // The second receipt, printed by the page a while later with no click: a second job, no card,
-    // and the message at the bottom.
+    // and the message at the bottom. The screen keeps its theme but for the moment the engine
+    // lays the document out for paper.
     QTest::qWait(1200);
-    dansLaPage(QStringLiteral("window.print(); 1"));
+    dansLaPage(QStringLiteral("window.__clair = 0; window.__sonde = setInterval(function () {"
+                              "  if (document.documentElement.getAttribute('data-theme') === 'light') window.__clair += 10;"
+                              "}, 10); window.print(); 1"));
     ASSERT_TRUE(attendreTravaux(QStringLiteral("Caisse"), 2));
     EXPECT_EQ(carte(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return avis() != nullptr; }, 10000));
     EXPECT_EQ(avis()->texte(), QStringLiteral("Ticket envoyé à « Caisse »"));
+    const int clairMs = dansLaPage(QStringLiteral("clearInterval(window.__sonde); window.__clair")).toInt();
+    std::printf("[ mesure ] the screen in the light theme during the receipt's print: about %d ms\n", clairMs);
     hote->fenetre()->screen()->grabWindow(hote->fenetre()->winId()).save(dossierArtefacts() + QStringLiteral("/avis-ticket.png"));
 
     // The printer is taken away between two receipts: the card comes back saying why, nothing is
@@ -317,19 +322,36 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
     EXPECT_EQ(carte()->raison(), QStringLiteral("L’imprimante « Comptoir » est en pause."));
     EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Comptoir")), 0);
 
-    // Printing to a printer that takes it, then the program closes at once, while the engine
-    // prepares the document: no crash, and no job half made.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    // "Enregistrer en PDF": a real PDF in Downloads, nothing sent to the printer.
+    carte()->boutonPdf()->click();
+    const QString pdf = dossier.filePath(QStringLiteral("Téléchargements/Impression.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avis() != nullptr; }, 60000));
+    EXPECT_EQ(avis()->texte(), QStringLiteral("Enregistré dans Téléchargements : « Impression.pdf »"));
+    QFile fichier(pdf);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fichier.readAll().startsWith("%PDF-"));
+    EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Comptoir")), 0);
+
+    // Printing to a printer that takes it, then the program closes while the spooler is asked or
+    // while the engine prepares the document: no crash, and never a job half made.
     QProcess::execute(QStringLiteral("cupsenable"), {QStringLiteral("Comptoir")});
-    QTest::qWait(1100);
-    dansLaPage(QStringLiteral("window.print(); 1"));
-    QTest::qWait(30);
-    hote.reset();
-    QTest::qWait(3000);
-    const int travaux = spouleur->travauxFinis(QStringLiteral("Comptoir"));
-    EXPECT_LE(travaux, 1);
-    if (travaux == 1) {
-        EXPECT_GT(QFileInfo(spouleur->fichierSortie(QStringLiteral("Comptoir"))).size(), 0);
+    for (const int apresMs : {30, 700}) {
+        SCOPED_TRACE(apresMs);
+        if (!hote) {
+            ASSERT_NO_FATAL_FAILURE(ouvrir(false));
+        }
+        const int avant = spouleur->travauxFinis(QStringLiteral("Comptoir"));
+        QTest::qWait(1100);
+        dansLaPage(QStringLiteral("window.print(); 1"));
+        QTest::qWait(apresMs);
+        hote.reset();
+        QTest::qWait(3000);
+        const int apres = spouleur->travauxFinis(QStringLiteral("Comptoir"));
+        EXPECT_LE(apres - avant, 1);
+        if (apres > avant) {
+            EXPECT_GT(QFileInfo(spouleur->fichierSortie(QStringLiteral("Comptoir"))).size(), 0);
+        }
+        std::printf("[ mesure ] closed %d ms after window.print(): %d job(s) done\n", apresMs, apres - avant);
     }
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Comptoir")));
 }
