@@ -190,7 +190,7 @@ struct Hote::Prive final : SuiviVue {
         horloge, reglages, fenetre.get(), [this]() -> const korva::Palette & { return paletteCourante(); },
         [this](QWidget *carte) { fenetre->poserDialogue(carte); }, [this] { fenetre->rendreFocus(); },
         [this](QPrinter *imprimante, std::function<void(bool)> fin) {
-            if (!vue || fin_())
+            if (!vue || finOuSortie())
                 return false;
             vue->imprimer(imprimante, std::move(fin));
             return true;
@@ -758,13 +758,13 @@ struct Hote::Prive final : SuiviVue {
     void impressionDemandee() override
     {
         // The page's own request, by the print rules (gesture, rate, the user's remembered choice).
-        if (!fin_() && vue && presence.siteAffiche())
+        if (!finOuSortie() && vue && presence.siteAffiche())
             impressions.parLaPage(gestes.gesteRecent());
     }
 
-    bool impressionAdmise() override { return !fin_() && impressions.admettreSurgissante(gestes.gesteRecent()); }
+    bool impressionAdmise() override { return !finOuSortie() && impressions.admettreSurgissante(gestes.gesteRecent()); }
 
-    bool fin_() const { return fin || sortie; }
+    bool finOuSortie() const { return fin || sortie; }
 
     // --- What the page may reach.
 
@@ -806,7 +806,7 @@ struct Hote::Prive final : SuiviVue {
     void imprimer()
     {
         // Only the shop page is printed, and one print at a time.
-        if (vue && presence.siteAffiche() && !fin_())
+        if (vue && presence.siteAffiche() && !finOuSortie())
             impressions.parLUtilisateur();
     }
 

@@ -125,11 +125,11 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
         avisImpression->hide();
     auto *carte = new CarteImpression(liste, choixRetenu(), raison, ctx.palette(), ctx.fenetre);
     carteOuverte = carte;
-    carte->surReponse = [this, carte, liste](CarteImpression::Action action, const ChoixImpression &choix) {
+    carte->surReponse = [this, carte](CarteImpression::Action action, const ChoixImpression &choix) {
         carte->surReponse = nullptr;
         carte->hide();
         carte->deleteLater(); // it is calling us from its own button
-        reponseCarte(int(action), choix, liste);
+        reponseCarte(int(action), choix);
     };
     if (ctx.poserCarte)
         ctx.poserCarte(carte);
@@ -137,7 +137,7 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
     plateforme::tracer(QStringLiteral("carte impression"));
 }
 
-void Impressions::reponseCarte(int action, const ChoixImpression &choix, const std::vector<Imprimante> &liste)
+void Impressions::reponseCarte(int action, const ChoixImpression &choix)
 {
     if (ctx.rendreFocus)
         ctx.rendreFocus();
@@ -151,7 +151,6 @@ void Impressions::reponseCarte(int action, const ChoixImpression &choix, const s
     }
     // The user's choice is kept for the next card, and for the receipts when so asked.
     ctx.reglages.ecrireValeur(cleImpression, versJson(choix));
-    (void)liste;
     verifierPuisImprimer(choix, false);
 }
 

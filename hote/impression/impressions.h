@@ -66,7 +66,7 @@ public:
 private:
     void demander(const QString &raison);
     void montrerCarte(std::vector<Imprimante> liste, const QString &raison);
-    void reponseCarte(int action, const ChoixImpression &choix, const std::vector<Imprimante> &liste);
+    void reponseCarte(int action, const ChoixImpression &choix);
     void verifierPuisImprimer(const ChoixImpression &choix, bool sansCarte);
     void imprimerSur(const ChoixImpression &choix, const Imprimante &imprimante, bool sansCarte);
     void enregistrerPdf();

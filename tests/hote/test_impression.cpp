@@ -175,7 +175,11 @@ public:
     {
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(900, 640);
-        fenetre->setStyleSheet(QStringLiteral("background:white"));
+        // A white page under the veil.
+        fenetre->setAutoFillBackground(true);
+        QPalette blanc = fenetre->palette();
+        blanc.setColor(QPalette::Window, Qt::white);
+        fenetre->setPalette(blanc);
         fenetre->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenetre.get()));
     }

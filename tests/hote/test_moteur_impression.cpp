@@ -251,6 +251,7 @@ TEST_F(ImpressionMoteurTest, LesTicketsPartentSansCarteUneFoisChoisiEtLaPanneRam
     ASSERT_TRUE(attendreTravaux(QStringLiteral("Caisse"), 1));
     const QString pdf = spouleur->fichierSortie(QStringLiteral("Caisse"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    QFile::remove(dossierArtefacts() + QStringLiteral("/ticket-1.pdf"));
     QFile::copy(pdf, dossierArtefacts() + QStringLiteral("/ticket-1.pdf"));
     const QString info = pdfinfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+22[6-8](\\.\\d+)? x")))) << info.toStdString();
