@@ -98,9 +98,15 @@ const QString scriptPapier = QStringLiteral(R"JS((function(){
   var avant = {theme: d.getAttribute('data-theme'), schema: d.style.colorScheme};
   d.setAttribute('data-theme', 'light');
   d.style.colorScheme = 'light';
+  // Without backgrounds, words drawn light on a dark band would vanish: on paper they are black.
+  var encre = document.createElement('style');
+  encre.textContent = '@media print { :root, :root * { color: #000 !important; -webkit-text-fill-color: #000 !important; } }';
+  (document.head || d).appendChild(encre);
+  window.__korvaEncre = encre;
   // The screen gets its theme back as soon as the document is laid out for paper, not once the
   // toolkit has drawn every page.
   window.addEventListener('afterprint', function () {
+    if (encre.parentNode) encre.parentNode.removeChild(encre);
     if (d.getAttribute('data-theme') !== 'light') return;
     if (avant.theme === null) d.removeAttribute('data-theme'); else d.setAttribute('data-theme', avant.theme);
     d.style.colorScheme = avant.schema || '';
@@ -111,7 +117,8 @@ const QString scriptPapier = QStringLiteral(R"JS((function(){
 QString scriptEcran(const QString &avant)
 {
     // `avant` is JSON from the script above: a literal of the language as it stands.
-    return QStringLiteral("(function(a){var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
+    return QStringLiteral("(function(a){var e=window.__korvaEncre;if(e&&e.parentNode)e.parentNode.removeChild(e);"
+                          "var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
                           "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
                           "d.style.colorScheme=a.schema||'';})(")
         + avant + QStringLiteral(")");
@@ -235,7 +242,8 @@ public:
         profil->setUrlRequestInterceptor(&garde);
         // Windows open only from the user's clicks; the engine blocks the page's own.
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        // Backgrounds print only where the page asks for them (print-color-adjust: exact).
+        // Paper without the screen's backgrounds. Read when a page is made (a later change reaches
+        // no print in this engine), so a page's own print rules print without them too.
         profil->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });

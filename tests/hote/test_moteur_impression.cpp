@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using essai::ServeurEssai;
@@ -63,8 +64,9 @@ QString dossierArtefacts()
 }
 
 // The mean lightness (0 black … 1 white) of a PDF's first page, read by poppler's pdftoppm at
-// 20 dpi in grey; negative when it cannot be read. The picture is kept for a person to look at.
-double clarteMoyenne(const QString &pdf, const QString &image)
+// 20 dpi in grey, and the darkest of its top tenth (where the shop's name is); negative when it
+// cannot be read. The picture is kept for a person to look at.
+double clarteMoyenne(const QString &pdf, const QString &image, double *plusSombreEnHaut = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"),
@@ -77,11 +79,17 @@ double clarteMoyenne(const QString &pdf, const QString &image)
         return -1;
     lue = lue.convertToFormat(QImage::Format_Grayscale8);
     double somme = 0;
+    int sombre = 255;
     for (int y = 0; y < lue.height(); ++y) {
         const uchar *ligne = lue.constScanLine(y);
-        for (int x = 0; x < lue.width(); ++x)
+        for (int x = 0; x < lue.width(); ++x) {
             somme += ligne[x];
+            if (y < lue.height() / 10)
+                sombre = std::min<int>(sombre, ligne[x]);
+        }
     }
+    if (plusSombreEnHaut)
+        *plusSombreEnHaut = sombre / 255.0;
     return somme / (255.0 * lue.width() * lue.height());
 }
 
@@ -103,6 +111,12 @@ public:
         serveur = new ServeurEssai;
         ASSERT_TRUE(serveur->ecouter());
         serveur->page("/caisse", pageTicket);
+        // A page with print rules of its own: a thick black band across the top of its label, in
+        // its dark theme (which the program's light paper would have replaced).
+        serveur->page("/etiquette", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
+<style>body { margin: 0; background: #081226; color: #eef3fc; font: 30px sans-serif; }
+@media print { html[data-theme=dark] body { border-top: 600px solid #000; color: #000; } }
+</style></head><body><p>Étiquette 42</p></body></html>)K");
     }
     static void TearDownTestSuite()
     {
@@ -129,7 +143,7 @@ public:
             QTest::qWait(50);
     }
 
-    void ouvrir(bool sombre)
+    void ouvrir(bool sombre, const QString &chemin = QStringLiteral("/caisse"))
     {
         hote::OptionsHote o;
         o.fichierReglages = dossier.filePath(QStringLiteral("config/reglages.json"));
@@ -146,7 +160,7 @@ public:
         QCoro::waitFor(canal.appeler(QStringLiteral("retenir"), theme));
         hote->montrer();
         QVariantMap m;
-        m.insert(QStringLiteral("adresse"), serveur->adresse(QStringLiteral("/caisse")).toString());
+        m.insert(QStringLiteral("adresse"), serveur->adresse(chemin).toString());
         canal.envoyer(QStringLiteral("demarrer"), m);
         ASSERT_TRUE(QTest::qWaitFor([this] { return evenements.contains(QStringLiteral("pret")); }, 30000));
         QCoro::waitFor(canal.appeler(QStringLiteral("afficherSite"), true));
@@ -256,8 +270,11 @@ TEST_F(ImpressionMoteurTest, LesTicketsPartentSansCarteUneFoisChoisiEtLaPanneRam
     const QString info = pdfinfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+22[6-8](\\.\\d+)? x")))) << info.toStdString();
     // Paper, not the screen: the page was dark on screen, the receipt is mostly white.
-    const double clarte = clarteMoyenne(pdf, dossierArtefacts() + QStringLiteral("/ticket-1"));
+    double enHaut = 1;
+    const double clarte = clarteMoyenne(pdf, dossierArtefacts() + QStringLiteral("/ticket-1"), &enHaut);
     EXPECT_GT(clarte, 0.85) << "mean lightness " << clarte;
+    // The shop's name, white on a navy band on screen, is dark on paper.
+    EXPECT_LT(enHaut, 0.35) << "darkest of the top: " << enHaut;
     std::printf("[ mesure ] mean lightness of the receipt printed in the dark theme: %.3f\n", clarte);
     // And the page is back in its own theme.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -355,6 +372,30 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
         std::printf("[ mesure ] closed %d ms after window.print(): %d job(s) done\n", apresMs, apres - avant);
     }
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Comptoir")));
+}
+
+// A page's own print rules are followed as they are: the program's light paper is only for pages
+// that have none.
+TEST_F(ImpressionMoteurTest, LesReglesDImpressionDeLaPageSontSuivies)
+{
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Etiquettes"), QStringLiteral("Étiquettes"), true)) << spouleur->erreur.toStdString();
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
+    reglages.write(R"({"impression":{"imprimante":"Etiquettes","papier":"","copies":1,"sansQuestion":true}})");
+    reglages.close();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(true, QStringLiteral("/etiquette")));
+    dansLaPage(QStringLiteral("window.print(); 1"));
+    ASSERT_TRUE(attendreTravaux(QStringLiteral("Etiquettes"), 1));
+    const QString pdf = spouleur->fichierSortie(QStringLiteral("Etiquettes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    const double clarte = clarteMoyenne(pdf, dossierArtefacts() + QStringLiteral("/etiquette"));
+    EXPECT_GE(clarte, 0);
+    EXPECT_LT(clarte, 0.7) << "the page's own band: " << clarte;
+    std::printf("[ mesure ] mean lightness of a label with its own print rules: %.3f\n", clarte);
+    EXPECT_EQ(dansLaPage(QStringLiteral("document.documentElement.getAttribute('data-theme')")), QVariant(QStringLiteral("dark")));
+    EXPECT_EQ(carte(), nullptr);
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Etiquettes")));
 }
 
 } // namespace
