@@ -14,10 +14,10 @@
 
 #include <algorithm>
 
+#include "apparence/palette.h"
 #include "outils/cadre_ouverture.h"
 #include "src/decorations.h"
 #include "src/logo.h"
-#include "src/palette.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 #include "hote/barre_titre.h"
 
-#include "hote/titre.h"
+#include "apparence/couleurs.h"
 
-#include <QEnterEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -13,20 +11,16 @@ namespace hote {
 namespace {
 
 constexpr int largeurBouton = 46;
-constexpr QRgb rougeFermer = 0xFFC42B1C;
 
-QColor melange(QRgb a, QRgb b, double part)
+// Dark ink on a light bar and light ink on a dark one, by the look's one brightness rule.
+QRgb encrePour(QRgb fond)
 {
-    const auto canal = [part](int x, int y) { return int(x + (y - x) * part + 0.5); };
-    return QColor(canal(qRed(a), qRed(b)), canal(qGreen(a), qGreen(b)), canal(qBlue(a), qBlue(b)));
+    return korva::fondClair(fond) ? korva::couleursBarreTitre.encreSombre : korva::couleursBarreTitre.encreClaire;
 }
-
-// Dark ink on a light bar and light ink on a dark one, by the system bars' own rule.
-QRgb encrePour(QRgb fond) { return titreClair(fond) ? 0xFF111A2B : 0xFFF5F7FB; }
 
 } // namespace
 
-BoutonFenetre::BoutonFenetre(Role role, QWidget *parent) : QAbstractButton(parent), quel(role)
+BoutonFenetre::BoutonFenetre(Role role, QWidget *parent) : BoutonPeint(parent), quel(role)
 {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
@@ -54,46 +48,19 @@ void BoutonFenetre::montrerRestaurer(bool valeur)
     update();
 }
 
-void BoutonFenetre::enterEvent(QEnterEvent *evenement)
-{
-    survol = true;
-    update();
-    QAbstractButton::enterEvent(evenement);
-}
-
-void BoutonFenetre::leaveEvent(QEvent *evenement)
-{
-    survol = false;
-    update();
-    QAbstractButton::leaveEvent(evenement);
-}
-
-void BoutonFenetre::keyPressEvent(QKeyEvent *evenement)
-{
-    // Enter acts as Space does, like the program's other buttons.
-    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(evenement);
-}
-
 void BoutonFenetre::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRgb trait = encre;
-    if (quel == Role::fermer && (survol || isDown())) {
-        p.fillRect(rect(), QColor::fromRgb(rougeFermer));
-        trait = 0xFFFFFFFF;
-    } else if (survol || isDown()) {
-        p.fillRect(rect(), melange(fond, encre, isDown() ? 0.22 : 0.12));
+    if (quel == Role::fermer && (survole() || isDown())) {
+        p.fillRect(rect(), korva::couleur(korva::couleursBarreTitre.fermerSurvol));
+        trait = korva::couleursBarreTitre.encreFermerSurvol;
+    } else if (survole() || isDown()) {
+        p.fillRect(rect(), korva::melange(fond, encre, isDown() ? 0.22 : 0.12));
     }
-    if (hasFocus()) {
-        p.setPen(QPen(QColor::fromRgb(trait), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 5, -3, -5), 4, 4);
-    }
+    if (focusVisible())
+        peindreAnneau(p, QRectF(rect()).adjusted(2, 4, -2, -4), 4, QColor::fromRgb(trait));
     p.setPen(QPen(QColor::fromRgb(trait), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     // On pixel centres, so that one-pixel strokes stay crisp.

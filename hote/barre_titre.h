@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "apparence/bouton.h"
+#include "apparence/palette.h"
+
 #include <QPointer>
 #include <QRgb>
 #include <QWidget>
@@ -8,7 +10,7 @@
 namespace hote {
 
 // One of the window's buttons, drawn in the title bar's ink.
-class BoutonFenetre : public QAbstractButton {
+class BoutonFenetre : public korva::BoutonPeint {
 public:
     enum class Role { reduire, agrandir, fermer };
     BoutonFenetre(Role role, QWidget *parent);
@@ -20,16 +22,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evenement) override;
-    void keyPressEvent(QKeyEvent *evenement) override;
-    void enterEvent(QEnterEvent *evenement) override;
-    void leaveEvent(QEvent *evenement) override;
 
 private:
     Role quel;
-    QRgb fond = 0xFF081226;
-    QRgb encre = 0xFFF5F7FB;
+    QRgb fond = korva::couleursBarreTitre.fond;
+    QRgb encre = korva::couleursBarreTitre.encreClaire;
     bool restaurer = false;
-    bool survol = false;
 };
 
 // The title bar the program draws where the compositor draws none (GNOME, weston): the theme's
@@ -58,8 +56,8 @@ protected:
 private:
     void agrandirOuRestaurer();
 
-    QRgb fond = 0xFF081226;
-    QRgb couleurEncre = 0xFFF5F7FB;
+    QRgb fond = korva::couleursBarreTitre.fond;
+    QRgb couleurEncre = korva::couleursBarreTitre.encreClaire;
     QPointer<BoutonFenetre> reduire;
     QPointer<BoutonFenetre> agrandir;
     QPointer<BoutonFenetre> fermer;

@@ -1,6 +1,8 @@
 #include "hote/dialogue_elements.h"
 
-#include "src/typo.h"
+#include "apparence/couleurs.h"
+#include "apparence/flou.h"
+#include "apparence/typo.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -13,107 +15,23 @@
 
 namespace hote {
 
-QColor couleur(QRgb argb, qreal alpha)
-{
-    QColor c = QColor::fromRgba(argb);
-    if (alpha < 1)
-        c.setAlphaF(float(alpha * c.alphaF()));
-    return c;
-}
-
-// ----- TexteDialogue ------------------------------------------------------------------------
-
-TexteDialogue::TexteDialogue(const QString &texte, const QFont &police, qreal interligne, QWidget *parent)
-    : QLabel(parent), interligne(interligne)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setFont(police);
-    setText(texte);
-    QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    politique.setHeightForWidth(true);
-    setSizePolicy(politique);
-}
-
-void TexteDialogue::definirEncre(const QColor &c)
-{
-    encre = c;
-    update();
-}
-
-int TexteDialogue::heightForWidth(int largeur) const
-{
-    QTextLayout mise;
-    return int(std::ceil(mettreEnPage(mise, std::max(1, largeur))));
-}
-
-QSize TexteDialogue::sizeHint() const
-{
-    QTextLayout mise;
-    mettreEnPage(mise, 1e6);
-    qreal largeur = 0;
-    for (int i = 0; i < mise.lineCount(); ++i)
-        largeur = std::max(largeur, mise.lineAt(i).naturalTextWidth());
-    return {int(std::ceil(largeur)), heightForWidth(int(std::ceil(largeur)))};
-}
-
-void TexteDialogue::paintEvent(QPaintEvent *)
-{
-    QTextLayout mise;
-    mettreEnPage(mise, width());
-    QPainter p(this);
-    p.setPen(encre);
-    mise.draw(&p, QPointF(0, 0));
-}
-
-qreal TexteDialogue::mettreEnPage(QTextLayout &mise, qreal largeur) const
-{
-    // Laid out by hand, never as markup: the text is the page's, tags and all.
-    QString t = text();
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    mise.setText(t);
-    mise.setFont(font());
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    mise.setTextOption(option);
-    const qreal pas = QFontMetricsF(font()).height() * interligne / 1.2;
-    qreal y = 0;
-    mise.beginLayout();
-    for (QTextLine ligne = mise.createLine(); ligne.isValid(); ligne = mise.createLine()) {
-        ligne.setLineWidth(largeur);
-        ligne.setPosition(QPointF(0, y + (pas - ligne.height()) / 2));
-        y += pas;
-    }
-    mise.endLayout();
-    return y;
-}
+using korva::attenuee;
+using korva::couleur;
 
 // ----- BoutonDialogue -----------------------------------------------------------------------
 
 BoutonDialogue::BoutonDialogue(const QString &libelle, bool principal, const korva::CouleursPage &couleurs,
                                QWidget *parent)
-    : QPushButton(libelle, parent), principal(principal), couleurs(couleurs)
+    : BoutonPeint(parent), principal(principal), couleurs(couleurs)
 {
+    setText(libelle);
     setFont(korva::policeTexte(14, 600));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setAutoDefault(false);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize BoutonDialogue::sizeHint() const
 {
     const int texte = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
     return {std::max(88, texte + 2 * 18), hauteurBouton};
-}
-
-bool BoutonDialogue::event(QEvent *e)
-{
-    if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
-        update();
-    return QPushButton::event(e);
 }
 
 void BoutonDialogue::paintEvent(QPaintEvent *)
@@ -130,17 +48,13 @@ void BoutonDialogue::paintEvent(QPaintEvent *)
         p.setBrush(couleur(couleurs.fond));
     }
     p.drawRoundedRect(boite, 4, 4);
-    if (isDown() || underMouse()) {
+    if (isDown() || survole()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(couleur(principal ? couleurs.surPrincipal : couleurs.texte, isDown() ? 0.16 : 0.08));
+        p.setBrush(attenuee(principal ? couleurs.surPrincipal : couleurs.texte, isDown() ? 0.16 : 0.08));
         p.drawRoundedRect(boite, 4, 4);
     }
-    if (hasFocus()) {
-        // Inside the button, in its label's colour: seen on either fill.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(encre, 2));
-        p.drawRoundedRect(boite.adjusted(3, 3, -3, -3), 2, 2);
-    }
+    if (focusVisible()) // inside the button, in its label's colour: seen on either fill
+        peindreAnneau(p, boite.adjusted(2, 2, -2, -2), 2, encre);
     p.setPen(encre);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -271,8 +185,7 @@ void CarteDialogue::paintEvent(QPaintEvent *)
 
 QImage ombreFloue(QSize carte, int flou, const QColor &teinte)
 {
-    // Three box passes come close to a Gaussian, and cost nothing next to one: the card is
-    // blurred once per size.
+    // Blurred once per size.
     const QSize taille = carte + QSize(2 * flou, 2 * flou);
     QImage masque(taille, QImage::Format_Alpha8);
     masque.fill(0);
@@ -283,44 +196,10 @@ QImage ombreFloue(QSize carte, int flou, const QColor &teinte)
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRectF(QPointF(flou, flou), QSizeF(carte)), rayonCarte, rayonCarte);
     }
-    const int largeur = taille.width(), hauteur = taille.height();
-    const auto indice = [largeur](int x, int y) { return std::size_t(y) * std::size_t(largeur) + std::size_t(x); };
-    std::vector<float> valeurs(std::size_t(largeur) * std::size_t(hauteur));
-    for (int y = 0; y < hauteur; ++y)
-        for (int x = 0; x < largeur; ++x)
-            valeurs[indice(x, y)] = masque.constScanLine(y)[x] / 255.f;
+    // Three box passes of radius r, as this shadow was first drawn with, spread as a Gaussian of
+    // sigma √(r(r + 1)).
     const int rayon = std::max(1, flou / 3);
-    std::vector<float> ligne;
-    auto passe = [&](bool horizontale) {
-        const int n = horizontale ? largeur : hauteur, autres = horizontale ? hauteur : largeur;
-        ligne.resize(std::size_t(n));
-        for (int a = 0; a < autres; ++a) {
-            auto at = [&](int i) -> float & { return horizontale ? valeurs[indice(i, a)] : valeurs[indice(a, i)]; };
-            float somme = 0;
-            for (int i = -rayon; i <= rayon; ++i)
-                somme += (i >= 0 && i < n) ? at(i) : 0.f;
-            for (int i = 0; i < n; ++i) {
-                ligne[std::size_t(i)] = somme / float(2 * rayon + 1);
-                const int sort = i - rayon, entre = i + rayon + 1;
-                somme += (entre < n ? at(entre) : 0.f) - (sort >= 0 ? at(sort) : 0.f);
-            }
-            for (int i = 0; i < n; ++i)
-                at(i) = ligne[std::size_t(i)];
-        }
-    };
-    for (int tour = 0; tour < 3; ++tour) {
-        passe(true);
-        passe(false);
-    }
-    QImage image(taille, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < hauteur; ++y) {
-        auto *sortie = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < largeur; ++x) {
-            const float a = std::clamp(valeurs[indice(x, y)], 0.f, 1.f) * float(teinte.alphaF());
-            sortie[x] = qPremultiply(qRgba(teinte.red(), teinte.green(), teinte.blue(), int(std::lround(a * 255))));
-        }
-    }
-    return image;
+    return korva::ombreFloutee(masque, std::sqrt(qreal(rayon) * (rayon + 1)), teinte);
 }
 
 } // namespace hote

@@ -4,15 +4,12 @@
 // silences the page, the card itself and its shadow. Drawn in the page's neutral greys, never in
 // the look of the program's own cards: a page must not pass its words off as ours.
 
-#include "src/palette.h"
+#include "apparence/bouton.h"
+#include "apparence/palette.h"
 
 #include <QCheckBox>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-
-class QTextLayout;
 
 namespace hote {
 
@@ -23,34 +20,13 @@ constexpr int hauteurChamp = 38;
 constexpr int hauteurBouton = 36;
 constexpr qreal rayonCarte = 6;
 
-QColor couleur(QRgb argb, qreal alpha = 1);
-
-// Plain text with a given line height.
-class TexteDialogue : public QLabel {
-public:
-    TexteDialogue(const QString &texte, const QFont &police, qreal interligne, QWidget *parent);
-    void definirEncre(const QColor &c);
-    int heightForWidth(int largeur) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    qreal mettreEnPage(QTextLayout &mise, qreal largeur) const;
-
-    qreal interligne;
-    QColor encre;
-};
-
 // The card's two buttons: the answer filled, the refusal outlined.
-class BoutonDialogue : public QPushButton {
+class BoutonDialogue : public korva::BoutonPeint {
 public:
     BoutonDialogue(const QString &libelle, bool principal, const korva::CouleursPage &couleurs, QWidget *parent);
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:

@@ -1,7 +1,9 @@
 #include "hote/dialogue_page.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "hote/dialogue_elements.h"
-#include "src/typo.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -81,21 +83,6 @@ QAccessibleInterface *accessibiliteDialogue(const QString &, QObject *objet)
     return nullptr;
 }
 
-QColor teinteOmbre(const korva::Palette &p)
-{
-    // Over the veil the account card's own 7 % would not show: a deeper one, same colour.
-    QColor c = QColor::fromRgba(0xFF0B1220);
-    c.setAlphaF(p.clair ? 0.22f : 0.5f);
-    return c;
-}
-
-QColor teinteVoile(const korva::Palette &p)
-{
-    QColor c = QColor::fromRgba(0xFF0B1220);
-    c.setAlphaF(p.clair ? 0.42f : 0.6f);
-    return c;
-}
-
 } // namespace
 
 QString nomOrigine(const QUrl &origine)
@@ -136,16 +123,17 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
     fond = new CarteDialogue(teintes, this);
     fond->setObjectName(QStringLiteral("carteDialogue"));
 
-    auto *titre = new TexteDialogue(titrePage, korva::policeTexte(14.5, 700), 1.2, fond);
-    titre->definirEncre(couleur(teintes.texte));
+    auto *titre = new korva::TexteSimple(fond);
+    titre->definir(titrePage, korva::policeTexte(14.5, 700), korva::couleur(teintes.texte), 1.2);
     entete = titre;
 
     zone = new QScrollArea(fond);
     zone->setFrameShape(QFrame::NoFrame);
     zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     zone->setFocusPolicy(Qt::NoFocus);
-    auto *corps = new TexteDialogue(texte, korva::policeTexte(15), 1.4, nullptr);
-    corps->definirEncre(couleur(demande.genre == GenreDialogue::depart ? teintes.texteSecondaire : teintes.texte));
+    auto *corps = new korva::TexteSimple;
+    corps->definir(texte, korva::policeTexte(15),
+                   korva::couleur(demande.genre == GenreDialogue::depart ? teintes.texteSecondaire : teintes.texte), 1.4);
     message = corps;
     zone->setWidget(corps);
     zone->setWidgetResizable(false);
@@ -157,7 +145,7 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
                        "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:28px;}"
                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
-            .arg(couleur(teintes.bordure).name()));
+            .arg(korva::pourFeuilleDeStyle(teintes.bordure)));
     zone->setVisible(!texte.isEmpty());
 
     if (demande.genre == GenreDialogue::saisie) {
@@ -172,11 +160,11 @@ DialoguePage::DialoguePage(const DemandeDialogue &demandeRecue, const korva::Pal
     if (g.annulable) {
         annuler = new BoutonDialogue(QStringLiteral("Annuler"), false, teintes, fond);
         annuler->setObjectName(QStringLiteral("annulerDialogue"));
-        connect(annuler, &QPushButton::clicked, this, [this] { repondre(false); });
+        connect(annuler, &QAbstractButton::clicked, this, [this] { repondre(false); });
     }
     ok = new BoutonDialogue(g.libelleOk, true, teintes, fond);
     ok->setObjectName(QStringLiteral("okDialogue"));
-    connect(ok, &QPushButton::clicked, this, [this] { repondre(true); });
+    connect(ok, &QAbstractButton::clicked, this, [this] { repondre(true); });
 
     setFocusProxy(saisie ? static_cast<QWidget *>(saisie) : ok);
     setAccessibleName(titrePage);
@@ -322,10 +310,10 @@ void DialoguePage::disposer()
 void DialoguePage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), teinteVoile(*couleurs));
+    p.fillRect(rect(), korva::voilePage(*couleurs));
     const QRect carte = fond->geometry();
     if (ombre.size() != carte.size() + QSize(2 * flouOmbre, 2 * flouOmbre))
-        ombre = ombreFloue(carte.size(), flouOmbre, teinteOmbre(*couleurs));
+        ombre = ombreFloue(carte.size(), flouOmbre, korva::ombrePage(*couleurs));
     p.drawImage(carte.topLeft() + QPoint(-flouOmbre, -flouOmbre + decalageOmbre), ombre);
 }
 
@@ -344,7 +332,7 @@ void DialoguePage::keyPressEvent(QKeyEvent *evenement)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter answers with the button that has the keyboard, else accepts (from the field).
-        if (auto *bouton = qobject_cast<QPushButton *>(QWidget::focusWidget()); bouton && isAncestorOf(bouton))
+        if (auto *bouton = qobject_cast<korva::BoutonPeint *>(QWidget::focusWidget()); bouton && isAncestorOf(bouton))
             bouton->click();
         else
             repondre(true);

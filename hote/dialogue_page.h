@@ -1,7 +1,7 @@
 #pragma once
 
+#include "apparence/palette.h"
 #include "hote/vue_web.h"
-#include "src/palette.h"
 
 #include <QImage>
 #include <QWidget>
@@ -11,7 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 class QScrollArea;
 
 namespace hote {
@@ -51,8 +51,8 @@ public:
     // The page's words as shown (a very long text is cut).
     QString texte() const;
     QWidget *carte() const;
-    QPushButton *boutonOk() const { return ok; }
-    QPushButton *boutonAnnuler() const { return annuler; } // none for an alert
+    QAbstractButton *boutonOk() const { return ok; }
+    QAbstractButton *boutonAnnuler() const { return annuler; } // none for an alert
     QLineEdit *champ() const { return saisie; }           // a prompt's only
     QCheckBox *caseSilence() const { return silence; }    // when offered
     // The user ticked the box: the page's next dialogs are to be refused without showing.
@@ -94,8 +94,8 @@ private:
     QScrollArea *zone = nullptr;
     QLabel *message = nullptr;
     QLineEdit *saisie = nullptr;
-    QPushButton *annuler = nullptr;
-    QPushButton *ok = nullptr;
+    QAbstractButton *annuler = nullptr;
+    QAbstractButton *ok = nullptr;
     QImage ombre; // blurred for the card's present size
     bool repondu = false;
 };

@@ -1,7 +1,8 @@
 #include "hote/permissions.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/palette.h"
 #include "hote/reglages.h"
-#include "src/palette.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ void dialoguePermission(const QString &question, QWidget *parent, std::function<
     auto *dialogue = new QDialog(parent);
     if (palette) {
         // The account card's colours: the refusal outlined, the grant in the main colour.
-        const auto nom = [](QRgb c) { return QColor::fromRgb(c).name(); };
+        const auto nom = korva::pourFeuilleDeStyle;
         dialogue->setStyleSheet(
             QStringLiteral("QDialog{background:%1;}QLabel{color:%2;font-size:15px;}"
                            "QPushButton{border-radius:12px;padding:9px 18px;font-weight:600;}"

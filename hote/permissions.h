@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contrat/canal_fenetre.h"
 #include "hote/vue_web.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ void dialoguePermission(const QString &question, QWidget *parent, std::function<
                         const korva::Palette *palette = nullptr);
 
 // The settings key, and its bounds: a page cannot grow the settings file through it.
-inline const QString clePermissions = QStringLiteral("permissions");
+inline constexpr QLatin1StringView clePermissions = contrat::cle::permissions;
 constexpr qsizetype originesRetenuesMaximum = 20;
 constexpr qsizetype longueurOrigineMaximale = 200;
 

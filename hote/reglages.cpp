@@ -1,5 +1,7 @@
 #include "hote/reglages.h"
 
+#include "contrat/canal_fenetre.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,12 +97,12 @@ std::optional<QByteArray> Reglages::texteLisible() const
 
 std::optional<QString> valeurAdmise(const QString &cle, const QString &valeur)
 {
-    if (cle == QLatin1String("theme")) {
-        if (valeur == QLatin1String("light") || valeur == QLatin1String("dark"))
+    if (cle == contrat::cle::theme) {
+        if (valeur == contrat::theme::clair || valeur == contrat::theme::sombre)
             return valeur;
         return std::nullopt;
     }
-    if (cle == QLatin1String("derniereBoutique")) {
+    if (cle == contrat::cle::derniereBoutique) {
         // The name comes from the server; a megabyte of it must not fill the settings file.
         qsizetype longueur = std::min(valeur.size(), longueurBoutiqueMaximale);
         if (longueur < valeur.size() && valeur.at(longueur - 1).isHighSurrogate() && valeur.at(longueur).isLowSurrogate())

@@ -29,6 +29,10 @@ inline Sortie sortieDe(const QUrl &adresse)
     return Sortie::refusee;
 }
 
+// A web address of its own host: the only kind the program may start the page on or send to the
+// user's browser.
+inline bool adresseWeb(const QUrl &adresse) { return sortieDe(adresse) == Sortie::navigateur; }
+
 // A mail link as it may reach the mail program: its addresses and the fields a message is written
 // with (to, cc, bcc, subject, body), each kept as written. Any other field goes: some mail programs
 // attach the file an attach= or attachment= names. Other links are left as they are.

@@ -1,5 +1,8 @@
 #include "hote/telechargements.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/palette.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -182,15 +185,19 @@ PanneauTelechargements::PanneauTelechargements(plateforme::Horloge &horloge, QSt
     setObjectName(QStringLiteral("panneauTelechargements"));
     // A dark floating card, read the same over a light or a dark page, like the program's messages.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "#panneauTelechargements{background:#0F1E3A;border:1px solid rgba(255,255,255,40);border-radius:12px;}"
-        "#panneauTelechargements QLabel{color:#F5F7FB;}"
-        "#panneauTelechargements QPushButton{color:#F5F7FB;background:rgba(255,255,255,30);border:1px solid transparent;"
-        "border-radius:8px;padding:5px 12px;}"
-        "#panneauTelechargements QPushButton:hover{background:rgba(255,255,255,50);}"
-        "#panneauTelechargements QPushButton:focus,#panneauTelechargements QToolButton:focus{border:1px solid #F28C18;}"
-        "#panneauTelechargements QToolButton{color:#F5F7FB;background:transparent;border:1px solid transparent;"
-        "border-radius:6px;padding:2px 6px;}"));
+    const korva::CouleursFlottantes &c = korva::couleursFlottantes;
+    const auto css = korva::pourFeuilleDeStyle;
+    setStyleSheet(
+        QStringLiteral(
+            "#panneauTelechargements{background:%1;border:1px solid %2;border-radius:12px;}"
+            "#panneauTelechargements QLabel{color:%3;}"
+            "#panneauTelechargements QPushButton{color:%3;background:%4;border:1px solid transparent;"
+            "border-radius:8px;padding:5px 12px;}"
+            "#panneauTelechargements QPushButton:hover{background:%5;}"
+            "#panneauTelechargements QPushButton:focus,#panneauTelechargements QToolButton:focus{border:1px solid %6;}"
+            "#panneauTelechargements QToolButton{color:%3;background:transparent;border:1px solid transparent;"
+            "border-radius:6px;padding:2px 6px;}")
+            .arg(css(c.fond), css(c.bordure), css(c.texte), css(c.bouton), css(c.boutonSurvol), css(c.focus)));
     setAccessibleName(QStringLiteral("Téléchargements"));
     auto *rangee = new QHBoxLayout(this);
     rangee->setContentsMargins(12, 8, 8, 8);

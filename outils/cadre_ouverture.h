@@ -6,9 +6,9 @@
 
 #include <optional>
 
+#include "apparence/palette.h"
 #include "src/decorations.h"
 #include "src/logo.h"
-#include "src/palette.h"
 
 class QPainter;
 

@@ -1,15 +1,11 @@
 #include "src/accueil.h"
 
+#include "contrat/canal_fenetre.h"
 #include "src/preferences.h"
 
 namespace korva {
 
 namespace {
-
-const QString cleTheme = QStringLiteral("theme");
-const QString cleBoutique = QStringLiteral("derniereBoutique");
-
-QString nomDeTheme(bool clair) { return clair ? QStringLiteral("light") : QStringLiteral("dark"); }
 
 // Nobody waits for a preference write; its failures are the store's own business.
 void retenirSansAttendre(const QString &cle, const QString &valeur) { Preferences::retenir(cle, valeur); }
@@ -26,7 +22,7 @@ QString texteDe(const QVariant &valeur)
 
 AccueilState::AccueilState(plateforme::Canal &canalHote) : canal(canalHote)
 {
-    clair = Preferences::lire(cleTheme) != std::optional<QString>(QStringLiteral("dark"));
+    clair = contrat::theme::estClair(Preferences::lire(contrat::cle::theme));
 
     site = std::make_unique<SiteWindows>(canal);
     ecouteur = site->ajouterEcouteur(gardee([this] { maj(); }));
@@ -173,7 +169,7 @@ void AccueilState::accorderTheme()
 
     if (*choix != clair) {
         clair = *choix;
-        retenirSansAttendre(cleTheme, nomDeTheme(clair));
+        retenirSansAttendre(contrat::cle::theme, contrat::theme::nom(clair));
     }
 }
 
@@ -189,7 +185,7 @@ void AccueilState::basculerTheme()
     if (!monte())
         return;
     changerEtReconstruire([this] { clair = !clair; });
-    retenirSansAttendre(cleTheme, nomDeTheme(clair));
+    retenirSansAttendre(contrat::cle::theme, contrat::theme::nom(clair));
     if (site->pagePrete)
         poserThemeDansLaPage();
     fenetreWindows();
@@ -232,7 +228,7 @@ QCoro::Task<std::optional<QString>> AccueilState::envoyerCompte(bool inscription
                               && !(nomServeur.typeId() == QMetaType::QString && nomServeur.toString().isEmpty());
     const QString nom = (serveurNomme ? texteDe(nomServeur) : nomSaisi).trimmed();
     if (!nom.isEmpty())
-        retenirSansAttendre(cleBoutique, nom);
+        retenirSansAttendre(contrat::cle::derniereBoutique, nom);
 
     maj([this] { boutiqueEnOuverture = true; });
 

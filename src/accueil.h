@@ -1,10 +1,10 @@
 #pragma once
 
+#include "apparence/palette.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "plateforme/notificateur.h"
 #include "plateforme/vie.h"
-#include "src/palette.h"
 #include "src/site_windows.h"
 
 #include <QCoroTask>

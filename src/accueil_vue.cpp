@@ -1,12 +1,13 @@
 #include "src/accueil_vue.h"
 
+#include "apparence/typo.h"
+#include "contrat/canal_fenetre.h"
 #include "plateforme/courbes.h"
 #include "plateforme/trace.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
 #include "src/preferences.h"
-#include "src/typo.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -27,12 +28,6 @@
 namespace korva {
 
 namespace {
-
-double canalLineaire(int valeur)
-{
-    const double c = valeur / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
 
 const QString texteConnexionLente = QStringLiteral("Connexion lente… on continue d’essayer");
 const QString texteOuvertureBoutique = QStringLiteral("Ouverture de votre boutique…");
@@ -85,16 +80,7 @@ Envoi envoiDe(AccueilState *s)
 
 } // namespace
 
-double luminanceRelative(QRgb couleur)
-{
-    return 0.2126 * canalLineaire(qRed(couleur)) + 0.7152 * canalLineaire(qGreen(couleur)) +
-           0.0722 * canalLineaire(qBlue(couleur));
-}
-
-StyleBarres styleBarres(QRgb haut, QRgb bas)
-{
-    return {iconesSombres(luminanceRelative(haut)), iconesSombres(luminanceRelative(bas))};
-}
+StyleBarres styleBarres(QRgb haut, QRgb bas) { return {fondClair(haut), fondClair(bas)}; }
 
 QString adresseInstallationComposant() { return QStringLiteral(KORVA_ADRESSE_COMPOSANT); }
 
@@ -191,7 +177,7 @@ QWidget *Accueil::creerEcran(Ecran e)
     AccueilState *s = state.get();
     switch (e) {
     case Ecran::compte: {
-        const auto nom = Preferences::lire(QStringLiteral("derniereBoutique"));
+        const auto nom = Preferences::lire(contrat::cle::derniereBoutique);
         tracer(nom ? QStringLiteral("mode connexion") : QStringLiteral("mode inscription"));
         return new EcranCompte(palette, !nom.has_value(), nom, envoiDe(s), [s] { s->basculerTheme(); }, s->horloge(),
                                this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apparence/couleurs.h"
 #include "plateforme/canal.h"
 #include "src/accueil.h"
 #include "src/ouverture.h"
@@ -25,9 +26,7 @@ struct StyleBarres {
     bool iconesSombresHaut;
     bool iconesSombresBas;
 };
-double luminanceRelative(QRgb couleur); // WCAG 2.0
-// Dark icons only above 0.45; exactly 0.45 keeps light icons.
-inline bool iconesSombres(double luminance) { return luminance > 0.45; }
+// Dark icons on a light bar, by the look's one brightness rule (`fondClair`).
 StyleBarres styleBarres(QRgb haut, QRgb bas);
 
 // Where the missing-component notice sends the user: the official runtime download page.

@@ -1,7 +1,7 @@
 #include "src/application.h"
 
+#include "apparence/typo.h"
 #include "src/accueil_vue.h"
-#include "src/typo.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,11 +1,13 @@
 #include "src/compte.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "src/compte_carte.h"
 #include "src/compte_champs.h"
 #include "src/compte_elements.h"
 #include "src/decorations.h"
 #include "src/logo.h"
-#include "src/typo.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -60,7 +62,7 @@ void EcranCompteState::creer()
     // No on-screen keyboard on the desktop, so a drag has no keyboard to dismiss.
 
     carteCompte = new Carte;
-    pied = new Paragraphe;
+    pied = new TexteSimple;
     pied->setObjectName(QStringLiteral("pied"));
     scene = new Scene(carteCompte, pied);
     defilement->setWidget(scene);
@@ -167,7 +169,7 @@ void EcranCompteState::appliquerTheme(const Palette &palette)
     poser(QPalette::Button, couleur(palette.carte));
     poser(QPalette::ButtonText, couleur(palette.texte));
     poser(QPalette::BrightText, couleur(palette.surPrimaire));
-    poser(QPalette::Highlight, couleur(palette.primaire, 0.3));
+    poser(QPalette::Highlight, avecOpacite(palette.primaire, 0.3));
     poser(QPalette::HighlightedText, couleur(palette.texte));
     poser(QPalette::Light, couleur(palette.carte));
     poser(QPalette::Midlight, couleur(palette.surfaceDouce));
@@ -178,8 +180,8 @@ void EcranCompteState::appliquerTheme(const Palette &palette)
     poser(QPalette::ToolTipBase, couleur(palette.carte));
     poser(QPalette::ToolTipText, couleur(palette.texte));
     for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        theme.setColor(QPalette::Disabled, role, couleur(palette.texte, 0.6));
-    theme.setColor(QPalette::Disabled, QPalette::PlaceholderText, couleur(palette.texteDiscret, 0.6));
+        theme.setColor(QPalette::Disabled, role, avecOpacite(palette.texte, 0.6));
+    theme.setColor(QPalette::Disabled, QPalette::PlaceholderText, avecOpacite(palette.texteDiscret, 0.6));
     ecran.setPalette(theme);
 }
 
@@ -316,7 +318,7 @@ Decoration EcranCompteState::decoration(const Palette &palette, const QString &i
             .suffixe = options.suffixe};
 }
 
-void EcranCompteState::libelle(const Palette &palette, Paragraphe *etiquette, const QString &texte)
+void EcranCompteState::libelle(const Palette &palette, TexteSimple *etiquette, const QString &texte)
 {
     etiquette->definir(texte, policeTexte(13.5, 600), couleur(palette.texteSecondaire));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "apparence/palette.h"
 #include "plateforme/horloge.h"
-#include "src/palette.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,6 +20,7 @@ namespace korva {
 
 class LogoKorvaLune;
 class EcranCompte;
+class TexteSimple;
 
 namespace compte {
 class BlocTelPays;
@@ -36,7 +37,6 @@ class LigneBascule;
 class LigneIcone;
 class Marque;
 class Onglets;
-class Paragraphe;
 class Saisie;
 class Scene;
 struct Decoration;
@@ -108,7 +108,7 @@ public:
                compte::Saisie *controleur, const QString &icone, const QString &indice, const QString &libelle,
                OptionsChamp options);
     compte::Decoration decoration(const Palette &palette, const QString &icone, OptionsDecoration options);
-    void libelle(const Palette &palette, compte::Paragraphe *etiquette, const QString &texte);
+    void libelle(const Palette &palette, TexteSimple *etiquette, const QString &texte);
     void choixPays(const Palette &palette);
 
     // Places every widget for the present size; `animer` lets the card's height glide to its new
@@ -138,7 +138,7 @@ private:
     QScrollArea *defilement = nullptr;
     compte::Scene *scene = nullptr;
     compte::Carte *carteCompte = nullptr;
-    compte::Paragraphe *pied = nullptr;
+    TexteSimple *pied = nullptr;
     compte::EntreeCarte *entree = nullptr;
     QVariantAnimation *animationEntree = nullptr;
     compte::Onglets *barreOnglets = nullptr;

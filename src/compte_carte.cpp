@@ -1,8 +1,11 @@
 #include "src/compte_carte.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/flou.h"
+#include "apparence/palette.h"
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "src/compte_elements.h"
-#include "src/palette.h"
-#include "src/typo.h"
 
 #include <QEasingCurve>
 #include <QImage>
@@ -19,54 +22,13 @@ namespace korva::compte {
 OmbreDouce::OmbreDouce(qreal rayonForme, qreal flouForme, QPointF decalageOmbre)
     : rayon(rayonForme), flou(flouForme), decalage(decalageOmbre)
 {
-    marge = int(std::ceil(3 * sigmaPourFlou(flou)));
+    marge = int(std::ceil(3 * sigmaPourRayon(flou)));
     // A corner slice must hold the rounded corner and the whole blur on both of its sides, so
     // that the one-pixel middle row and column stand for a straight edge of any length.
     coin = 2 * marge + int(std::ceil(rayon));
 }
 
 qreal OmbreDouce::debord() const { return marge + std::max(std::abs(decalage.x()), std::abs(decalage.y())); }
-
-namespace {
-
-// Separable Gaussian blur of an 8-bit mask.
-void flouter(std::vector<float> &valeurs, int largeur, int hauteur, qreal sigma)
-{
-    if (sigma <= 0)
-        return;
-    const int r = int(std::ceil(3 * sigma));
-    std::vector<float> noyau(2 * r + 1);
-    float somme = 0;
-    for (int i = -r; i <= r; ++i) {
-        noyau[i + r] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        somme += noyau[i + r];
-    }
-    for (float &k : noyau)
-        k /= somme;
-    std::vector<float> tampon(valeurs.size());
-    for (int y = 0; y < hauteur; ++y)
-        for (int x = 0; x < largeur; ++x) {
-            float s = 0;
-            for (int i = -r; i <= r; ++i) {
-                const int xx = x + i;
-                if (xx >= 0 && xx < largeur)
-                    s += valeurs[y * largeur + xx] * noyau[i + r];
-            }
-            tampon[y * largeur + x] = s;
-        }
-    for (int y = 0; y < hauteur; ++y)
-        for (int x = 0; x < largeur; ++x) {
-            float s = 0;
-            for (int i = -r; i <= r; ++i) {
-                const int yy = y + i;
-                if (yy >= 0 && yy < hauteur)
-                    s += tampon[yy * largeur + x] * noyau[i + r];
-            }
-            valeurs[y * largeur + x] = s;
-        }
-}
-
-} // namespace
 
 const QPixmap &OmbreDouce::tuile(const QColor &couleur)
 {
@@ -83,23 +45,7 @@ const QPixmap &OmbreDouce::tuile(const QColor &couleur)
         forme.addRoundedRect(QRectF(marge, marge, cote - 2 * marge, cote - 2 * marge), rayon, rayon);
         p.fillPath(forme, Qt::white);
     }
-    std::vector<float> valeurs(std::size_t(cote) * cote);
-    for (int y = 0; y < cote; ++y) {
-        const uchar *ligne = masque.constScanLine(y);
-        for (int x = 0; x < cote; ++x)
-            valeurs[y * cote + x] = ligne[x] / 255.f;
-    }
-    flouter(valeurs, cote, cote, sigmaPourFlou(flou));
-
-    QImage image(cote, cote, QImage::Format_ARGB32_Premultiplied);
-    const float alpha = float(couleur.alphaF());
-    for (int y = 0; y < cote; ++y) {
-        auto *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < cote; ++x) {
-            const float a = std::clamp(valeurs[y * cote + x] * alpha, 0.f, 1.f);
-            ligne[x] = qPremultiply(qRgba(couleur.red(), couleur.green(), couleur.blue(), int(std::lround(a * 255))));
-        }
-    }
+    const QImage image = ombreFloutee(masque, sigmaPourRayon(flou), couleur);
     return *tuiles.insert(couleur.rgba(), QPixmap::fromImage(image));
 }
 
@@ -249,7 +195,7 @@ constexpr int ecartSousTitre = 8;
 }
 
 Entete::Entete(QWidget *parent)
-    : QWidget(parent), ligneTitre(new Paragraphe(this)), ligneSousTitre(new Paragraphe(this)), voile(new Voile(this)),
+    : QWidget(parent), ligneTitre(new TexteSimple(this)), ligneSousTitre(new TexteSimple(this)), voile(new Voile(this)),
       fondu(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("entete"));
@@ -291,7 +237,7 @@ QPixmap Entete::photographier(int largeur) const
     QPixmap image(QSize(largeur, std::max(1, hauteurTextes(largeur))) * ratio);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    for (Paragraphe *ligne : {ligneTitre, ligneSousTitre})
+    for (TexteSimple *ligne : {ligneTitre, ligneSousTitre})
         ligne->render(&image, ligne->pos(), QRegion(), QWidget::DrawChildren);
     return image;
 }
@@ -333,7 +279,7 @@ void Entete::resizeEvent(QResizeEvent *)
 
 // ----- Scene --------------------------------------------------------------------------------
 
-Scene::Scene(Carte *carteCentrale, Paragraphe *piedDePage, QWidget *parent)
+Scene::Scene(Carte *carteCentrale, TexteSimple *piedDePage, QWidget *parent)
     : QWidget(parent), carte(carteCentrale), pied(piedDePage), ombreCarte(Carte::rayon, 30, QPointF(0, 12))
 {
     setObjectName(QStringLiteral("scene"));

@@ -16,11 +16,11 @@ class QVariantAnimation;
 
 namespace korva {
 struct Palette;
+class TexteSimple;
 }
 
 namespace korva::compte {
 
-class Paragraphe;
 
 // The soft shadow of a rounded rectangle, drawn by hand: a Gaussian blur of the rounded shape is
 // computed once per colour and stretched over any size as nine slices, so a card whose height is
@@ -33,9 +33,6 @@ public:
     void peindre(QPainter &peintre, const QRectF &forme, const QColor &couleur);
     // How far the shadow reaches beyond the shape on each side, offset included.
     qreal debord() const;
-
-    // Blur radius to Gaussian sigma, as the toolkits that describe shadows by a blur radius do.
-    static qreal sigmaPourFlou(qreal flou) { return flou > 0 ? flou * 0.57735 + 0.5 : 0; }
 
 private:
     const QPixmap &tuile(const QColor &couleur);
@@ -94,8 +91,8 @@ class Entete : public QWidget {
 public:
     explicit Entete(QWidget *parent = nullptr);
     void definir(const QString &titre, const QString &sousTitre, const Palette &palette);
-    Paragraphe *titre() const { return ligneTitre; }
-    Paragraphe *sousTitre() const { return ligneSousTitre; }
+    TexteSimple *titre() const { return ligneTitre; }
+    TexteSimple *sousTitre() const { return ligneSousTitre; }
     bool enFondu() const;
     std::function<void()> surFinFondu;
 
@@ -112,8 +109,8 @@ private:
     void disposer();
     QPixmap photographier(int largeur) const;
 
-    Paragraphe *ligneTitre;
-    Paragraphe *ligneSousTitre;
+    TexteSimple *ligneTitre;
+    TexteSimple *ligneSousTitre;
     Voile *voile;
     QVariantAnimation *fondu;
     QPixmap ancien;
@@ -126,7 +123,7 @@ private:
 class Scene : public QWidget {
     Q_OBJECT
 public:
-    Scene(Carte *carte, Paragraphe *pied, QWidget *parent = nullptr);
+    Scene(Carte *carte, TexteSimple *pied, QWidget *parent = nullptr);
     void definir(const Palette &palette);
     // Places the card and footer for a viewport of this size; returns the height the scene needs.
     int placer(QSize vue);
@@ -145,7 +142,7 @@ private:
     void finirEntree();
 
     Carte *carte;
-    Paragraphe *pied;
+    TexteSimple *pied;
     const Palette *palette = nullptr;
     OmbreDouce ombreCarte;
     QVariantAnimation *animationEntree = nullptr;

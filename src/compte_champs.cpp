@@ -1,7 +1,9 @@
 #include "src/compte_champs.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "src/compte_elements.h"
-#include "src/typo.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -265,7 +267,7 @@ constexpr int ecartAide = 5;
 } // namespace
 
 ChampEtiquete::ChampEtiquete(QWidget *controle, QWidget *parent)
-    : QWidget(parent), etiquette(new Paragraphe(this)), centre(controle), ligneAide(new Paragraphe(this))
+    : QWidget(parent), etiquette(new TexteSimple(this)), centre(controle), ligneAide(new TexteSimple(this))
 {
     centre->setParent(this);
     ligneAide->hide();

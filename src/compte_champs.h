@@ -10,9 +10,11 @@
 
 #include <functional>
 
-namespace korva::compte {
+namespace korva {
+class TexteSimple;
+}
 
-class Paragraphe;
+namespace korva::compte {
 
 // The look of one input: fill, borders, leading icon, hint and an optional trailing control.
 struct Decoration {
@@ -115,8 +117,8 @@ class ChampEtiquete : public QWidget {
     Q_OBJECT
 public:
     ChampEtiquete(QWidget *controle, QWidget *parent = nullptr);
-    Paragraphe *libelle() const { return etiquette; }
-    Paragraphe *aide() const { return ligneAide; }
+    TexteSimple *libelle() const { return etiquette; }
+    TexteSimple *aide() const { return ligneAide; }
     QWidget *controle() const { return centre; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largeur) const override;
@@ -127,9 +129,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    Paragraphe *etiquette;
+    TexteSimple *etiquette;
     QWidget *centre;
-    Paragraphe *ligneAide;
+    TexteSimple *ligneAide;
 };
 
 // The WhatsApp number and the country: side by side when the block is at least 430 px wide,

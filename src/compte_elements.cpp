@@ -1,7 +1,8 @@
 #include "src/compte_elements.h"
 
-#include "src/palette.h"
-#include "src/typo.h"
+#include "apparence/couleurs.h"
+#include "apparence/palette.h"
+#include "apparence/typo.h"
 
 #include <QEasingCurve>
 #include <QFocusEvent>
@@ -15,15 +16,6 @@
 
 namespace korva::compte {
 
-QColor couleur(QRgb argb) { return QColor::fromRgba(argb); }
-
-QColor couleur(QRgb argb, qreal alpha)
-{
-    QColor c = QColor::fromRgba(argb);
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 void peindreIcone(QPainter &peintre, const QString &nom, const QRectF &boite, const QColor &encre, qreal taille)
 {
     peintre.save();
@@ -33,185 +25,10 @@ void peindreIcone(QPainter &peintre, const QString &nom, const QRectF &boite, co
     peintre.restore();
 }
 
-namespace {
-
-qreal taillePixels(const QFont &police)
-{
-    return police.pixelSize() > 0 ? police.pixelSize() : police.pointSizeF() * 96.0 / 72.0;
-}
-
-void anneau(QPainter &p, const QRectF &boite, qreal rayon, const QColor &c, qreal epaisseur = 2)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(c, epaisseur));
-    const qreal d = epaisseur / 2;
-    p.drawRoundedRect(boite.adjusted(d, d, -d, -d), rayon, rayon);
-    p.restore();
-}
-
-} // namespace
-
-// ----- Paragraphe ---------------------------------------------------------------------------
-
-Paragraphe::Paragraphe(QWidget *parent) : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    politique.setHeightForWidth(true);
-    setSizePolicy(politique);
-}
-
-void Paragraphe::definir(const QString &texte, const QFont &nouvellePolice, QColor nouvelleEncre,
-    qreal nouvelInterligne, Qt::Alignment nouvelAlignement)
-{
-    const bool change = texte != text() || nouvellePolice != police || nouvelInterligne != interligne
-        || nouvelAlignement != alignement;
-    if (nouvelleEncre != encre) {
-        encre = nouvelleEncre;
-        update();
-    }
-    if (!change)
-        return;
-    police = nouvellePolice;
-    interligne = nouvelInterligne;
-    alignement = nouvelAlignement;
-    setFont(police);
-    setText(texte);
-    largeurMiseEnPage = -1;
-    updateGeometry();
-    update();
-}
-
-qreal Paragraphe::mettreEnPage(QTextLayout &mise, qreal largeur) const
-{
-    QString texte = text();
-    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    texte.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    mise.setText(texte);
-    mise.setFont(police);
-    QTextOption option(alignement);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    mise.setTextOption(option);
-    const qreal boite = interligne > 0 ? taillePixels(police) * interligne : -1;
-    qreal y = 0;
-    mise.beginLayout();
-    for (QTextLine ligne = mise.createLine(); ligne.isValid(); ligne = mise.createLine()) {
-        ligne.setLineWidth(largeur);
-        const qreal hauteur = ligne.ascent() + ligne.descent();
-        const qreal pas = boite > 0 ? boite : ligne.height();
-        ligne.setPosition(QPointF(0, y + (pas - hauteur) / 2));
-        y += pas;
-    }
-    mise.endLayout();
-    return y;
-}
-
-qreal Paragraphe::largeurNaturelle() const
-{
-    QTextLayout mise;
-    mettreEnPage(mise, 1e6);
-    qreal largeur = 0;
-    for (int i = 0; i < mise.lineCount(); ++i)
-        largeur = std::max(largeur, mise.lineAt(i).naturalTextWidth());
-    return largeur;
-}
-
-int Paragraphe::heightForWidth(int largeur) const
-{
-    if (text().isEmpty())
-        return 0;
-    QTextLayout mise;
-    return int(std::ceil(mettreEnPage(mise, std::max(1, largeur))));
-}
-
-QSize Paragraphe::sizeHint() const
-{
-    const int largeur = int(std::ceil(largeurNaturelle()));
-    return {largeur, heightForWidth(std::max(largeur, 1))};
-}
-
-QSize Paragraphe::minimumSizeHint() const { return {0, 0}; }
-
-void Paragraphe::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    largeurMiseEnPage = -1;
-}
-
-void Paragraphe::paintEvent(QPaintEvent *)
-{
-    if (largeurMiseEnPage != width()) {
-        mettreEnPage(miseEnPage, width());
-        largeurMiseEnPage = width();
-    }
-    QPainter p(this);
-    p.setPen(encre);
-    miseEnPage.draw(&p, QPointF(0, 0));
-}
-
-// ----- BoutonCompte -------------------------------------------------------------------------
-
-BoutonCompte::BoutonCompte(QWidget *parent) : QAbstractButton(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-}
-
-bool BoutonCompte::event(QEvent *event)
-{
-    // The pointer's tint is painted by the button itself, so entering or leaving repaints it.
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
-        update();
-    return QAbstractButton::event(event);
-}
-
-void BoutonCompte::focusInEvent(QFocusEvent *event)
-{
-    // Only a move made from the keyboard shows the mark; a click or the window coming back to the
-    // front leaves it as it was.
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        focusClavier = true;
-        break;
-    case Qt::MouseFocusReason:
-        focusClavier = false;
-        break;
-    default:
-        break;
-    }
-    QAbstractButton::focusInEvent(event);
-}
-
-void BoutonCompte::focusOutEvent(QFocusEvent *event)
-{
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        focusClavier = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void BoutonCompte::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (isEnabled())
-            animateClick();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
 
 // ----- BoutonTheme --------------------------------------------------------------------------
 
-BoutonTheme::BoutonTheme(QWidget *parent) : BoutonCompte(parent), bascule(new QVariantAnimation(this))
+BoutonTheme::BoutonTheme(QWidget *parent) : BoutonPeint(parent), bascule(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("basculeTheme"));
     setFixedSize(cote, cote);
@@ -249,9 +66,9 @@ void BoutonTheme::paintEvent(QPaintEvent *)
     p.setBrush(couleur(palette->carte));
     p.setPen(QPen(couleur(palette->bordure), 1));
     p.drawEllipse(disque);
-    if (underMouse() && isEnabled()) {
+    if (survole()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(couleur(palette->texte, 0.05));
+        p.setBrush(avecOpacite(palette->texte, 0.05));
         p.drawEllipse(disque);
     }
     if (focusVisible()) {
@@ -279,7 +96,7 @@ void BoutonTheme::paintEvent(QPaintEvent *)
 
 // ----- Onglets ------------------------------------------------------------------------------
 
-Onglet::Onglet(QWidget *parent) : BoutonCompte(parent), fondu(new QVariantAnimation(this))
+Onglet::Onglet(QWidget *parent) : BoutonPeint(parent), fondu(new QVariantAnimation(this))
 {
     setCheckable(true);
     setAutoExclusive(true);
@@ -300,7 +117,7 @@ void Onglet::definir(const QString &texte, bool selectionne, const Palette &nouv
         setChecked(true);
     encreLibelle = couleur(selectionne ? nouvelle.surPrimaire : nouvelle.texteSecondaire);
     // An unselected tab fades to the same hue at zero alpha, so the fill never darkens on its way.
-    const QColor cible = couleur(nouvelle.primaire, selectionne ? 1.0 : 0.0);
+    const QColor cible = avecOpacite(nouvelle.primaire, selectionne ? 1.0 : 0.0);
     if (!fondCible.isValid()) {
         fondAffiche = fondCible = cible;
     } else if (cible != fondCible) {
@@ -324,13 +141,13 @@ void Onglet::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(fondAffiche);
         p.drawRoundedRect(boite, 10, 10);
-    } else if (underMouse() && isEnabled()) {
+    } else if (survole()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(couleur(palette->texte, 0.04));
+        p.setBrush(avecOpacite(palette->texte, 0.04));
         p.drawRoundedRect(boite, 10, 10);
     }
     if (focusVisible())
-        anneau(p, boite, 10, isChecked() ? couleur(palette->surPrimaire) : accentVif(*palette));
+        peindreAnneau(p, boite, 10, isChecked() ? couleur(palette->surPrimaire) : accentVif(*palette));
     p.setFont(policeTexte(14.5, 700));
     p.setPen(encreLibelle);
     p.drawText(boite, Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -371,7 +188,7 @@ void Onglets::paintEvent(QPaintEvent *)
 
 // ----- BoutonEnvoi --------------------------------------------------------------------------
 
-BoutonEnvoi::BoutonEnvoi(QWidget *parent) : BoutonCompte(parent), roue(new QVariantAnimation(this))
+BoutonEnvoi::BoutonEnvoi(QWidget *parent) : BoutonPeint(parent), roue(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("boutonEnvoi"));
     setFixedHeight(hauteur);
@@ -409,13 +226,13 @@ void BoutonEnvoi::suivreRoue()
 
 void BoutonEnvoi::showEvent(QShowEvent *event)
 {
-    BoutonCompte::showEvent(event);
+    BoutonPeint::showEvent(event);
     suivreRoue();
 }
 
 void BoutonEnvoi::hideEvent(QHideEvent *event)
 {
-    BoutonCompte::hideEvent(event);
+    BoutonPeint::hideEvent(event);
     suivreRoue();
 }
 
@@ -447,15 +264,15 @@ void BoutonEnvoi::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF boite = rect();
     p.setPen(Qt::NoPen);
-    p.setBrush(couleur(palette->primaire, enCours ? 0.75 : 1.0));
+    p.setBrush(avecOpacite(palette->primaire, enCours ? 0.75 : 1.0));
     p.drawRoundedRect(boite, 14, 14);
     const QColor encre = couleur(palette->surPrimaire);
     if (!enCours && (isDown() || underMouse())) {
-        p.setBrush(isDown() ? QColor(0, 0, 0, 28) : couleur(palette->surPrimaire, 0.08));
+        p.setBrush(isDown() ? QColor(0, 0, 0, 28) : avecOpacite(palette->surPrimaire, 0.08));
         p.drawRoundedRect(boite, 14, 14);
     }
     if (focusVisible())
-        anneau(p, boite.adjusted(3, 3, -3, -3), 11, encre);
+        peindreAnneau(p, boite.adjusted(3, 3, -3, -3), 11, encre);
     if (enCours) {
         peindreRoue(p, boite.center(), encre);
         return;
@@ -472,7 +289,7 @@ void BoutonEnvoi::paintEvent(QPaintEvent *)
 
 // ----- BoutonIcone --------------------------------------------------------------------------
 
-BoutonIcone::BoutonIcone(QWidget *parent) : BoutonCompte(parent) { setFixedSize(40, 40); }
+BoutonIcone::BoutonIcone(QWidget *parent) : BoutonPeint(parent) { setFixedSize(40, 40); }
 
 void BoutonIcone::definir(const QString &nomIcone, const QString &infobulle, QColor nouvelleEncre, QColor focus)
 {
@@ -506,7 +323,7 @@ void BoutonIcone::paintEvent(QPaintEvent *)
 
 // ----- Lien ---------------------------------------------------------------------------------
 
-Lien::Lien(QWidget *parent) : BoutonCompte(parent) {}
+Lien::Lien(QWidget *parent) : BoutonPeint(parent) {}
 
 void Lien::definir(const QString &texte, QColor nouvelleEncre, QColor focus)
 {
@@ -531,18 +348,18 @@ void Lien::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QFont police = policeTexte(14, 700);
-    police.setUnderline((underMouse() && isEnabled()) || focusVisible());
+    police.setUnderline((survole()) || focusVisible());
     p.setFont(police);
     p.setPen(encre);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (focusVisible())
-        anneau(p, rect(), 6, couleurFocus, 1.5);
+        peindreAnneau(p, rect(), 6, couleurFocus, 1.5);
 }
 
 // ----- LigneBascule -------------------------------------------------------------------------
 
 LigneBascule::LigneBascule(QWidget *parent)
-    : QWidget(parent), texteInvite(new Paragraphe(this)), texteLien(new Lien(this))
+    : QWidget(parent), texteInvite(new TexteSimple(this)), texteLien(new Lien(this))
 {
     setObjectName(QStringLiteral("ligneBascule"));
     texteLien->setObjectName(QStringLiteral("lienBascule"));
@@ -599,7 +416,7 @@ namespace {
 constexpr int margeErreurX = 14, margeErreurY = 12, iconeErreur = 19, ecartErreur = 10;
 }
 
-BoiteErreur::BoiteErreur(QWidget *parent) : QWidget(parent), message(new Paragraphe(this))
+BoiteErreur::BoiteErreur(QWidget *parent) : QWidget(parent), message(new TexteSimple(this))
 {
     setObjectName(QStringLiteral("boiteErreur"));
     message->setObjectName(QStringLiteral("messageErreur"));
@@ -650,7 +467,7 @@ namespace {
 constexpr int ecartIcone = 7;
 }
 
-LigneIcone::LigneIcone(QWidget *parent) : QWidget(parent), contenu(new Paragraphe(this)) {}
+LigneIcone::LigneIcone(QWidget *parent) : QWidget(parent), contenu(new TexteSimple(this)) {}
 
 void LigneIcone::definir(const QString &nomIcone, const QString &texte, const QFont &police, QColor nouvelleEncre,
                          qreal nouvelleTaille)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "apparence/bouton.h"
+#include "apparence/texte.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -15,66 +18,12 @@ struct Palette;
 
 namespace korva::compte {
 
-QColor couleur(QRgb argb);
-QColor couleur(QRgb argb, qreal alpha);
 // Draws one icon of the bundled rounded set, centred in `boite`.
 void peindreIcone(QPainter &peintre, const QString &nom, const QRectF &boite, const QColor &encre, qreal taille);
 
-// Plain text only (a server's message must never turn into markup or links), word-wrapped with
-// an exact line height. A QLabel underneath, so assistive technologies read it as static text.
-class Paragraphe : public QLabel {
-    Q_OBJECT
-public:
-    explicit Paragraphe(QWidget *parent = nullptr);
-
-    // `interligne` is a multiple of the font size; 0 keeps the face's own line height.
-    void definir(const QString &texte, const QFont &police, QColor encre, qreal interligne = 0,
-                 Qt::Alignment alignement = Qt::AlignLeft);
-    QColor couleur() const { return encre; }
-    // Width of the text on one line.
-    qreal largeurNaturelle() const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int largeur) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    qreal mettreEnPage(QTextLayout &miseEnPage, qreal largeur) const;
-
-    QFont police;
-    QColor encre;
-    qreal interligne = 0;
-    Qt::Alignment alignement = Qt::AlignLeft;
-    QTextLayout miseEnPage;
-    int largeurMiseEnPage = -1;
-};
-
-// A painted button that shows a focus mark only when reached from the keyboard, and that Enter
-// activates as well as Space.
-class BoutonCompte : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit BoutonCompte(QWidget *parent = nullptr);
-    bool focusVisible() const { return hasFocus() && focusClavier; }
-
-protected:
-    bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool focusClavier = false;
-};
-
 // The theme toggle: a 42 px disc showing a moon (light theme) or a sun (dark theme); when the
 // theme changes the new icon turns in while the old one turns out. Its tooltip is its name.
-class BoutonTheme : public BoutonCompte {
+class BoutonTheme : public BoutonPeint {
     Q_OBJECT
 public:
     explicit BoutonTheme(QWidget *parent = nullptr);
@@ -94,7 +43,7 @@ private:
 };
 
 // One of the two tabs: its fill follows the selection over 220 ms, its label colour at once.
-class Onglet : public BoutonCompte {
+class Onglet : public BoutonPeint {
     Q_OBJECT
 public:
     explicit Onglet(QWidget *parent = nullptr);
@@ -137,7 +86,7 @@ private:
 };
 
 // The submit button; while busy it is disabled, dimmed and shows a spinner instead of its label.
-class BoutonEnvoi : public BoutonCompte {
+class BoutonEnvoi : public BoutonPeint {
     Q_OBJECT
 public:
     explicit BoutonEnvoi(QWidget *parent = nullptr);
@@ -163,7 +112,7 @@ private:
 };
 
 // A small round button holding one icon (the show/hide control of the code).
-class BoutonIcone : public BoutonCompte {
+class BoutonIcone : public BoutonPeint {
     Q_OBJECT
 public:
     explicit BoutonIcone(QWidget *parent = nullptr);
@@ -181,7 +130,7 @@ private:
 };
 
 // A text link: bold accent text, underlined under the pointer or the keyboard focus.
-class Lien : public BoutonCompte {
+class Lien : public BoutonPeint {
     Q_OBJECT
 public:
     explicit Lien(QWidget *parent = nullptr);
@@ -202,7 +151,7 @@ class LigneBascule : public QWidget {
 public:
     explicit LigneBascule(QWidget *parent = nullptr);
     void definir(const QString &invite, const QString &lien, const Palette &palette);
-    Paragraphe *invite() const { return texteInvite; }
+    TexteSimple *invite() const { return texteInvite; }
     Lien *lien() const { return texteLien; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largeur) const override;
@@ -213,7 +162,7 @@ protected:
 
 private:
     bool surUneLigne(int largeur) const;
-    Paragraphe *texteInvite;
+    TexteSimple *texteInvite;
     Lien *texteLien;
 };
 
@@ -224,7 +173,7 @@ class BoiteErreur : public QWidget {
 public:
     explicit BoiteErreur(QWidget *parent = nullptr);
     void definir(const QString &message, const Palette &palette);
-    Paragraphe *texte() const { return message; }
+    TexteSimple *texte() const { return message; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largeur) const override;
     QSize sizeHint() const override;
@@ -235,7 +184,7 @@ protected:
 
 private:
     const Palette *palette = nullptr;
-    Paragraphe *message;
+    TexteSimple *message;
 };
 
 // A centred line made of a small icon and a short text, both in one colour (the offer line).
@@ -244,7 +193,7 @@ class LigneIcone : public QWidget {
 public:
     explicit LigneIcone(QWidget *parent = nullptr);
     void definir(const QString &icone, const QString &texte, const QFont &police, QColor encre, qreal tailleIcone);
-    Paragraphe *texte() const { return contenu; }
+    TexteSimple *texte() const { return contenu; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largeur) const override;
     QSize sizeHint() const override;
@@ -258,7 +207,7 @@ private:
     QString nom;
     QColor encre;
     qreal tailleIcone = 17;
-    Paragraphe *contenu;
+    TexteSimple *contenu;
 };
 
 } // namespace korva::compte

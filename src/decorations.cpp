@@ -1,5 +1,9 @@
 #include "src/decorations.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/palette.h"
+#include "apparence/placement.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,23 +22,6 @@ namespace korva {
 namespace courbes = plateforme::courbes;
 
 namespace {
-
-constexpr QRgb orange = 0xFFF28C18;
-constexpr QRgb orangeLeger = 0xFFFFB35C;
-
-QColor aAlpha(QRgb couleur, qreal alpha)
-{
-    QColor c = QColor::fromRgba(couleur);
-    c.setAlphaF(float(std::clamp<qreal>(alpha, 0, 1)));
-    return c;
-}
-
-// The canvas's own mapping from its logical units to the device's pixels (pixel ratio and, in a
-// widget, its place in the window), without the world transform.
-QTransform versAppareil(const QPainter &canvas)
-{
-    return canvas.worldTransform().inverted() * canvas.deviceTransform();
-}
 
 // ----- dot grid ------------------------------------------------------------------------------
 
@@ -91,7 +78,7 @@ BandesGrille dessinerBandes(qreal echelle, QPoint phaseCle, int iMin, int iMax)
         QPainter p(image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QColor petit = aAlpha(orange, alphaPetit), gros = aAlpha(orange, alphaGros);
+        const QColor petit = avecOpacite(orangeMarque, alphaPetit), gros = avecOpacite(orangeMarque, alphaGros);
         for (int i = iMin; i <= iMax; ++i) {
             const bool grand = image == &b.grande && multipleDeQuatre(i);
             const qreal r = (grand ? rayonGros : rayonPetit) * echelle;
@@ -131,17 +118,8 @@ bool peindreParBandes(QPainter &canvas, QSizeF taille, qreal intensite)
     const Grille g = grille(taille);
     if (g.iMax - g.iMin > 4096 || g.jMax - g.jMin > 4096)
         return false;
-    const QPointF ancre = appareil.map(g.centre);
-    QPoint base(int(std::floor(ancre.x())), int(std::floor(ancre.y())));
-    QPoint phase(int(std::lround((ancre.x() - base.x()) * 64)), int(std::lround((ancre.y() - base.y()) * 64)));
-    if (phase.x() == 64) {
-        base.rx() += 1;
-        phase.rx() = 0;
-    }
-    if (phase.y() == 64) {
-        base.ry() += 1;
-        phase.ry() = 0;
-    }
+    const PointAuPixel ancre = placerAuPixel(appareil.map(g.centre), 64);
+    const QPoint base = ancre.pixel, phase = ancre.phase;
     const BandesGrille &bandes = bandesPour(echelle, phase, g.iMin, g.iMax);
 
     canvas.save();
@@ -156,7 +134,7 @@ bool peindreParBandes(QPainter &canvas, QSizeF taille, qreal intensite)
 
 void peindrePointParPoint(QPainter &canvas, QSizeF taille, qreal intensite)
 {
-    const QColor petit = aAlpha(orange, alphaPetit * intensite), gros = aAlpha(orange, alphaGros * intensite);
+    const QColor petit = avecOpacite(orangeMarque, alphaPetit * intensite), gros = avecOpacite(orangeMarque, alphaGros * intensite);
     const Grille g = grille(taille);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -319,10 +297,10 @@ void Ondes::paint(QPainter &canvas, QSizeF taille) const
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setBrush(Qt::NoBrush);
-    for (const auto &[v, couleur] : {std::pair{premiere, orange}, std::pair{seconde, orangeLeger}}) {
+    for (const auto &[v, couleur] : {std::pair{premiere, orangeMarque}, std::pair{seconde, orangeClair}}) {
         if (!ondeVisible(v))
             continue;
-        const QColor teinte = aAlpha(couleur, (1 - v) * 0.55);
+        const QColor teinte = avecOpacite(couleur, (1 - v) * 0.55);
         const qreal r = rayonOnde(v);
         if (!peindreAnneau(canvas, c, r, epaisseurOnde, teinte)) {
             canvas.setPen(QPen(teinte, epaisseurOnde));
@@ -386,7 +364,7 @@ void PeintreVentes::paint(QPainter &canvas, QSizeF taille) const
         barre.arcTo(QRectF(x + largeurBarre - 2 * r, haut, 2 * r, 2 * r), 90, -90);
         barre.lineTo(x + largeurBarre, bas);
         barre.closeSubpath();
-        canvas.fillPath(barre, QColor::fromRgba(i == nombreBarres - 1 ? orangeLeger : orange));
+        canvas.fillPath(barre, QColor::fromRgba(i == nombreBarres - 1 ? orangeClair : orangeMarque));
     }
     canvas.restore();
 }

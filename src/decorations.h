@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 class QPainter;
 

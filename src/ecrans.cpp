@@ -1,8 +1,10 @@
 #include "src/ecrans.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "src/ecrans_elements.h"
 #include "src/logo.h"
-#include "src/typo.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -67,15 +69,15 @@ public:
         logo = new LogoKorvaLune(true, Cadre::tailleLogo, this);
         pastille = new Pastille(this);
         pastille->raise();
-        titre = new TexteCentre(this);
+        titre = new TexteSimple(this);
         titre->setObjectName(QStringLiteral("titre"));
-        explication = new TexteCentre(this);
+        explication = new TexteSimple(this);
         explication->setObjectName(QStringLiteral("explication"));
         bouton = new BoutonPrincipal(this);
         bouton->setObjectName(QStringLiteral("bouton"));
         roue = new Roue(22, 2.4, this);
         roue->setObjectName(QStringLiteral("roue"));
-        note = new TexteCentre(this);
+        note = new TexteSimple(this);
         note->setObjectName(QStringLiteral("note"));
     }
 
@@ -105,7 +107,7 @@ public:
         pastille->move(logo->x() + bord, logo->y() + bord);
         y += Cadre::tailleLogo + ecartTitre;
 
-        const auto placer = [&](TexteCentre *texte) {
+        const auto placer = [&](TexteSimple *texte) {
             const qreal h = texte->hauteurPour(l);
             texte->setGeometry(x, int(std::round(y)), l, int(std::ceil(h)));
             y += h;
@@ -124,11 +126,11 @@ public:
 
     LogoKorvaLune *logo;
     Pastille *pastille;
-    TexteCentre *titre;
-    TexteCentre *explication;
+    TexteSimple *titre;
+    TexteSimple *explication;
     BoutonPrincipal *bouton;
     Roue *roue;
-    TexteCentre *note;
+    TexteSimple *note;
 
     static constexpr qreal ecartTitre = 30;
     static constexpr qreal ecartExplication = 12;
@@ -187,8 +189,9 @@ void Cadre::appliquer()
     const Palette &p = *couleurs;
     colonne->logo->definir(p.clair, 1, 1, 1, 1);
     colonne->pastille->definir(p, courantes.icone);
-    colonne->titre->definir(courantes.titre, policeTexte(22, 800, -0.3), 22, QColor::fromRgba(p.texte));
-    colonne->explication->definir(courantes.explication, policeTexte(15), 15, QColor::fromRgba(p.texteSecondaire), 1.5);
+    colonne->titre->definir(courantes.titre, policeTexte(22, 800, -0.3), couleur(p.texte), 0, Qt::AlignHCenter);
+    colonne->explication->definir(courantes.explication, policeTexte(15), couleur(p.texteSecondaire), 1.5,
+                                   Qt::AlignHCenter);
 
     const bool bouton = courantes.libelleBouton.has_value();
     colonne->bouton->definir(courantes.iconeBouton, courantes.libelleBouton.value_or(QString()),
@@ -197,7 +200,8 @@ void Cadre::appliquer()
     colonne->roue->definirCouleur(accentVif(p));
     colonne->roue->setVisible(!bouton);
 
-    colonne->note->definir(courantes.note.value_or(QString()), policeTexte(12.5), 12.5, QColor::fromRgba(p.texteDiscret));
+    colonne->note->definir(courantes.note.value_or(QString()), policeTexte(12.5), couleur(p.texteDiscret), 0,
+                           Qt::AlignHCenter);
     colonne->note->setVisible(courantes.note.has_value());
 
     // A quiet scroll bar in the notice's own colours, rather than the platform's light one.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +17,7 @@ class ColonneCadre;
 class LogoKorvaLune;
 class Pastille;
 class Roue;
-class TexteCentre;
+class TexteSimple;
 
 // The shared layout of the notices: the finished logo with a badge, a title, an explanation,
 // one action button (or a spinner in its place) and an optional note, in one centred column at

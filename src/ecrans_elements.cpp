@@ -1,14 +1,11 @@
 #include "src/ecrans_elements.h"
 
+#include "apparence/typo.h"
 #include "plateforme/courbes.h"
-#include "src/typo.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -33,94 +30,6 @@ void HorlogeAnimation::updateCurrentTime(int)
 }
 
 // ---------------------------------------------------------------------------------------------
-TexteCentre::TexteCentre(QWidget *parent) : QLabel(parent)
-{
-    // Our texts are our own, but plain text all the same: nothing in them is markup.
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setWordWrap(true);
-    QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    politique.setHeightForWidth(true);
-    setSizePolicy(politique);
-}
-
-void TexteCentre::definir(const QString &texte, const QFont &policeTexte, qreal taillePx, QColor couleur,
-                          std::optional<qreal> hauteurLigne)
-{
-    const bool memeMiseEnPage = texte == text() && policeTexte == police && taillePx == taille && hauteurLigne == interligne;
-    if (memeMiseEnPage && couleur == encre)
-        return;
-    encre = couleur;
-    if (!memeMiseEnPage) {
-        police = policeTexte;
-        taille = taillePx;
-        interligne = hauteurLigne;
-        setFont(police);
-        setText(texte);
-        largeurMiseEnPage = -1;
-        updateGeometry();
-    }
-    update();
-}
-
-void TexteCentre::mettreEnPage(int largeur) const
-{
-    if (largeur == largeurMiseEnPage)
-        return;
-    largeurMiseEnPage = largeur;
-    hauteurMiseEnPage = 0;
-    miseEnPage.clearLayout();
-    miseEnPage.setText(text());
-    miseEnPage.setFont(police);
-    if (text().isEmpty())
-        return;
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WordWrap);
-    miseEnPage.setTextOption(option);
-    miseEnPage.beginLayout();
-    qreal y = 0;
-    for (QTextLine ligne = miseEnPage.createLine(); ligne.isValid(); ligne = miseEnPage.createLine()) {
-        ligne.setLineWidth(qMax(1, largeur));
-        // The extra height of a tall line is shared evenly above and below the glyphs.
-        const qreal hauteur = interligne ? *interligne * taille : ligne.height();
-        ligne.setPosition(QPointF(0, y + (hauteur - ligne.height()) / 2));
-        y += hauteur;
-    }
-    miseEnPage.endLayout();
-    hauteurMiseEnPage = y;
-}
-
-qreal TexteCentre::hauteurPour(int largeur) const
-{
-    mettreEnPage(largeur);
-    return hauteurMiseEnPage;
-}
-
-int TexteCentre::heightForWidth(int largeur) const
-{
-    return int(std::ceil(hauteurPour(largeur)));
-}
-
-QSize TexteCentre::sizeHint() const
-{
-    const int largeur = int(std::ceil(QFontMetricsF(police).horizontalAdvance(text()))) + 1;
-    return {largeur, heightForWidth(largeur)};
-}
-
-QSize TexteCentre::minimumSizeHint() const
-{
-    return {0, 0};
-}
-
-void TexteCentre::paintEvent(QPaintEvent *)
-{
-    mettreEnPage(width());
-    QPainter peintre(this);
-    peintre.setPen(encre);
-    miseEnPage.draw(&peintre, QPointF(0, 0));
-}
-
-// ---------------------------------------------------------------------------------------------
 namespace {
 constexpr qreal margeGauche = 20;
 constexpr qreal margeDroite = 24;
@@ -134,11 +43,8 @@ QFont policeBouton()
 }
 } // namespace
 
-BoutonPrincipal::BoutonPrincipal(QWidget *parent) : QAbstractButton(parent)
+BoutonPrincipal::BoutonPrincipal(QWidget *parent) : BoutonPeint(parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setFont(policeBouton());
 }
 
@@ -162,41 +68,6 @@ QSize BoutonPrincipal::sizeHint() const
     return {int(std::ceil(margeGauche + tailleIcone + ecartIcone + libelle + margeDroite)), hauteur};
 }
 
-bool BoutonPrincipal::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        // The ring marks keyboard focus only: not after a click, nor when the window gains focus.
-        const Qt::FocusReason raison = static_cast<QFocusEvent *>(event)->reason();
-        focusClavier = raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason || raison == Qt::ShortcutFocusReason;
-        break;
-    }
-    case QEvent::KeyPress:
-        // Any key while focused (Tab included, which may keep focus here) shows where focus is.
-        if (!focusClavier) {
-            focusClavier = true;
-            update();
-        }
-        break;
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        update();
-        break;
-    default:
-        break;
-    }
-    return QAbstractButton::event(event);
-}
-
-void BoutonPrincipal::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void BoutonPrincipal::paintEvent(QPaintEvent *)
 {
     QPainter peintre(this);
@@ -206,18 +77,15 @@ void BoutonPrincipal::paintEvent(QPaintEvent *)
     peintre.setBrush(couleurFond);
     peintre.drawRoundedRect(cadre, rayonBouton, rayonBouton);
 
-    const qreal voile = isDown() ? 0.16 : (underMouse() ? 0.08 : 0);
+    const qreal voile = isDown() ? 0.16 : (survole() ? 0.08 : 0);
     if (voile > 0) {
         QColor c = couleurEncre;
         c.setAlphaF(voile);
         peintre.setBrush(c);
         peintre.drawRoundedRect(cadre, rayonBouton, rayonBouton);
     }
-    if (hasFocus() && focusClavier) {
-        peintre.setBrush(Qt::NoBrush);
-        peintre.setPen(QPen(couleurEncre, 2));
-        peintre.drawRoundedRect(cadre.adjusted(3, 3, -3, -3), rayonBouton - 3, rayonBouton - 3);
-    }
+    if (focusVisible())
+        peindreAnneau(peintre, cadre.adjusted(2, 2, -2, -2), rayonBouton - 3, couleurEncre);
 
     // Content centred as a whole: when the button is wider than its hint it stays balanced.
     const qreal largeurLibelle = QFontMetricsF(policeBouton()).horizontalAdvance(text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apparence/bouton.h"
+
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QColor>
@@ -31,41 +33,9 @@ private:
     std::function<void()> tic;
 };
 
-// Centred, word-wrapped plain text with an exact line height (a multiple of the font size, or
-// the face's own when none). A QLabel underneath so assistive technologies read it as text.
-class TexteCentre : public QLabel {
-    Q_OBJECT
-public:
-    explicit TexteCentre(QWidget *parent = nullptr);
-
-    void definir(const QString &texte, const QFont &police, qreal taillePx, QColor couleur,
-                 std::optional<qreal> hauteurLigne = std::nullopt);
-    qreal hauteurPour(int largeur) const;
-    QColor couleur() const { return encre; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int largeur) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void mettreEnPage(int largeur) const;
-
-    QFont police;
-    qreal taille = 14;
-    QColor encre;
-    std::optional<qreal> interligne;
-    mutable QTextLayout miseEnPage;
-    mutable int largeurMiseEnPage = -1;
-    mutable qreal hauteurMiseEnPage = 0;
-};
-
 // The main action: a filled rounded button, icon then label, as wide as its content. Its
 // accessible name is its label.
-class BoutonPrincipal : public QAbstractButton {
+class BoutonPrincipal : public BoutonPeint {
     Q_OBJECT
 public:
     explicit BoutonPrincipal(QWidget *parent = nullptr);
@@ -78,14 +48,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     QString glyphe;
     QColor couleurFond;
     QColor couleurEncre;
-    bool focusClavier = false;
 };
 
 // The waiting spinner: an arc that lengthens and shortens while it turns. It runs only while

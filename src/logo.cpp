@@ -1,5 +1,10 @@
 #include "src/logo.h"
 
+#include "apparence/couleurs.h"
+#include "apparence/flou.h"
+#include "apparence/palette.h"
+#include "apparence/placement.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -21,7 +26,6 @@ namespace courbes = plateforme::courbes;
 namespace {
 
 constexpr qreal cote = 128;
-constexpr QRgb noirOmbre = 0xFF0B1220;
 constexpr QRgb blanc = 0xFFFFFFFF;
 constexpr QRgb filet = 0xFFE3E8F0;
 constexpr QRgb marineTelephone = 0xFF0D2A5C;
@@ -30,13 +34,6 @@ constexpr qreal sigmaOmbre = 7;
 constexpr qreal descenteOmbre = 4;
 // The blur is cut at three sigmas: what lies beyond weighs less than a fraction of a percent.
 constexpr qreal margeOmbre = descenteOmbre + 3 * sigmaOmbre;
-
-QColor aAlpha(QRgb couleur, qreal alpha)
-{
-    QColor c = QColor::fromRgba(couleur);
-    c.setAlphaF(float(std::clamp<qreal>(alpha, 0, 1)));
-    return c;
-}
 
 qreal borne(qreal v) { return std::clamp<qreal>(v, 0, 1); }
 
@@ -128,37 +125,10 @@ const QPainterPath &silhouetteCarton()
     return forme;
 }
 
-// Gaussian blur of an alpha mask, one pass per axis, with a kernel cut at three sigmas.
-void flouterAlpha(std::vector<float> &alpha, int largeur, int hauteur, qreal sigma)
-{
-    const int rayon = std::max(1, int(std::ceil(3 * sigma)));
-    std::vector<float> noyau(2 * rayon + 1);
-    float somme = 0;
-    for (int i = -rayon; i <= rayon; ++i)
-        somme += noyau[i + rayon] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-    for (float &k : noyau)
-        k /= somme;
-    std::vector<float> tampon(alpha.size());
-    for (int y = 0; y < hauteur; ++y)
-        for (int x = 0; x < largeur; ++x) {
-            float v = 0;
-            for (int i = std::max(-rayon, -x); i <= std::min(rayon, largeur - 1 - x); ++i)
-                v += noyau[i + rayon] * alpha[y * largeur + x + i];
-            tampon[y * largeur + x] = v;
-        }
-    for (int y = 0; y < hauteur; ++y)
-        for (int x = 0; x < largeur; ++x) {
-            float v = 0;
-            for (int i = std::max(-rayon, -y); i <= std::min(rayon, hauteur - 1 - y); ++i)
-                v += noyau[i + rayon] * tampon[(y + i) * largeur + x];
-            alpha[y * largeur + x] = v;
-        }
-}
-
 // The tile's shadow at full strength for one scale (device pixels per design unit), covering the
 // design rectangle from −margeOmbre to 128 + margeOmbre. Its alpha is applied when drawn, and the
 // growth transform scales it with the sigma, so one image per scale serves the whole build-up.
-QImage ombreFloutee(qreal pixelsParUnite)
+QImage ombreTuile(qreal pixelsParUnite)
 {
     const int cotePixels = int(std::ceil((cote + 2 * margeOmbre) * pixelsParUnite));
     QImage masque(cotePixels, cotePixels, QImage::Format_Alpha8);
@@ -170,22 +140,7 @@ QImage ombreFloutee(qreal pixelsParUnite)
         p.translate(margeOmbre, margeOmbre + descenteOmbre);
         p.fillPath(formeTuile(), Qt::black);
     }
-    std::vector<float> alpha(size_t(cotePixels) * cotePixels);
-    for (int y = 0; y < cotePixels; ++y) {
-        const uchar *ligne = masque.constScanLine(y);
-        for (int x = 0; x < cotePixels; ++x)
-            alpha[size_t(y) * cotePixels + x] = ligne[x] / 255.f;
-    }
-    flouterAlpha(alpha, cotePixels, cotePixels, sigmaOmbre * pixelsParUnite);
-    QImage ombre(cotePixels, cotePixels, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < cotePixels; ++y) {
-        auto *ligne = reinterpret_cast<QRgb *>(ombre.scanLine(y));
-        for (int x = 0; x < cotePixels; ++x) {
-            const float a = std::clamp(alpha[size_t(y) * cotePixels + x], 0.f, 1.f);
-            ligne[x] = qPremultiply(qRgba(qRed(noirOmbre), qGreen(noirOmbre), qBlue(noirOmbre), int(std::lround(a * 255))));
-        }
-    }
-    return ombre;
+    return ombreFloutee(masque, sigmaOmbre * pixelsParUnite, couleur(noirOmbre));
 }
 
 // A few scales are in use at once (34, 76, 132, times the screen's pixel ratio); a handful of
@@ -205,7 +160,7 @@ const QImage &ombrePourEchelle(qreal pixelsParUnite)
         }
     if (cache.size() >= 6)
         cache.pop_back();
-    cache.insert(cache.begin(), Entree{cle, ombreFloutee(qreal(cle) / 256)});
+    cache.insert(cache.begin(), Entree{cle, ombreTuile(qreal(cle) / 256)});
     return cache.front().image;
 }
 
@@ -272,12 +227,6 @@ void PeintreLogo::peindreOmbre(QPainter &canvas, QSizeF taille) const
 
 namespace {
 
-// The canvas's own mapping from its logical units to the device's pixels (pixel ratio and, in a
-// widget, its place in the window), without the world transform.
-QTransform versAppareil(const QPainter &canvas)
-{
-    return canvas.worldTransform().inverted() * canvas.deviceTransform();
-}
 
 // Layers that stop changing once their progress reaches 1 are kept as pictures in device pixels
 // and copied, so that a frame of the build-up redraws only the layers still moving.
@@ -304,18 +253,8 @@ std::optional<Placement> placement(const QPainter &canvas, qreal s, qreal descen
     const QTransform appareil = canvas.deviceTransform();
     if (appareil.type() > QTransform::TxScale || appareil.m11() <= 0 || std::abs(appareil.m11() - appareil.m22()) > 1e-9)
         return std::nullopt;
-    const QPointF o(appareil.dx(), appareil.dy() + descente * s * appareil.m22());
-    QPoint origine(int(std::floor(o.x())), int(std::floor(o.y())));
-    QPoint phase(int(std::lround((o.x() - origine.x()) * 16)), int(std::lround((o.y() - origine.y()) * 16)));
-    if (phase.x() == 16) {
-        origine.rx() += 1;
-        phase.rx() = 0;
-    }
-    if (phase.y() == 16) {
-        origine.ry() += 1;
-        phase.ry() = 0;
-    }
-    return Placement{s * appareil.m11(), origine, phase};
+    const PointAuPixel o = placerAuPixel(QPointF(appareil.dx(), appareil.dy() + descente * s * appareil.m22()), 16);
+    return Placement{s * appareil.m11(), o.pixel, o.phase};
 }
 
 struct ImageCouche {
@@ -414,9 +353,9 @@ void PeintreLogo::tuileDessinee(QPainter &canvas) const
     const qreal p = borne(tuile);
     canvas.save();
     appliquerCroissance(canvas, tuile);
-    canvas.fillPath(formeTuile(), aAlpha(blanc, p));
+    canvas.fillPath(formeTuile(), avecOpacite(blanc, p));
     if (clair) {
-        canvas.strokePath(formeFilet(), QPen(aAlpha(filet, p), 1.2));
+        canvas.strokePath(formeFilet(), QPen(avecOpacite(filet, p), 1.2));
     }
     canvas.restore();
 }
@@ -475,9 +414,9 @@ void PeintreLogo::cartonTombe(QPainter &canvas) const
     const qreal a = std::min<qreal>(1, 3 * p);
     canvas.save();
     canvas.translate(0, -46 * (1 - k));
-    canvas.strokePath(silhouetteCarton(), QPen(aAlpha(blanc, a), 7, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    canvas.strokePath(silhouetteCarton(), QPen(avecOpacite(blanc, a), 7, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     for (const FaceCarton &face : facesCarton())
-        canvas.fillPath(face.forme, aAlpha(face.couleur, a));
+        canvas.fillPath(face.forme, avecOpacite(face.couleur, a));
     canvas.restore();
 }
 

@@ -1,3 +1,4 @@
+#include "contrat/canal_fenetre.h"
 #include "hote/arret.h"
 #include "hote/hote.h"
 #include "hote/instance.h"
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
 
     hote::arreterProprementSurSignal();
     plateforme::HorlogeQt horloge;
-    plateforme::Canal canal(QStringLiteral("korvalune/fenetre"), horloge);
+    plateforme::Canal canal(contrat::nomCanal, horloge);
     hote::Hote hoteFenetre(canal, std::move(options));
     instance.surDemande = [&hoteFenetre] { hoteFenetre.ramener(); };
 

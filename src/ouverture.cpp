@@ -1,9 +1,9 @@
 #include "src/ouverture.h"
 
+#include "apparence/typo.h"
 #include "plateforme/courbes.h"
 #include "src/ecrans_elements.h"
 #include "src/marque.h"
-#include "src/typo.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "apparence/palette.h"
 #include "src/decorations.h"
 #include "src/ecrans_elements.h"
 #include "src/logo.h"
-#include "src/palette.h"
 
 #include <QAbstractAnimation>
 #include <QFont>

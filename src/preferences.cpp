@@ -1,5 +1,7 @@
 #include "src/preferences.h"
 
+#include "contrat/canal_fenetre.h"
+
 namespace korva {
 
 QHash<QString, std::optional<QString>> Preferences::valeurs;
@@ -8,11 +10,12 @@ plateforme::Canal *Preferences::canal = nullptr;
 QCoro::Task<void> Preferences::charger(plateforme::Canal &canalHote)
 {
     canal = &canalHote;
-    const QStringList cles{QStringLiteral("theme"), QStringLiteral("derniereBoutique")};
+    QStringList cles; // built outside a brace list, which GCC 12 mishandles inside coroutines
+    cles << contrat::cle::theme << contrat::cle::derniereBoutique;
     for (const QString &cle : cles) {
         std::optional<QString> valeur;
         try {
-            const QVariant reponse = co_await canalHote.appeler(QStringLiteral("preference"), cle);
+            const QVariant reponse = co_await canalHote.appeler(contrat::methode::preference, cle);
             if (reponse.typeId() == QMetaType::QString)
                 valeur = reponse.toString();
         } catch (const plateforme::ErreurAppel &) {
@@ -35,9 +38,9 @@ QCoro::Task<void> Preferences::retenir(QString cle, QString valeur)
     try {
         // GCC 12 mishandles string literals in brace lists inside coroutines: build the map first.
         QVariantMap argument;
-        argument.insert(QStringLiteral("cle"), cle);
-        argument.insert(QStringLiteral("valeur"), valeur);
-        co_await canal->appeler(QStringLiteral("retenir"), argument);
+        argument.insert(contrat::champ::cle, cle);
+        argument.insert(contrat::champ::valeur, valeur);
+        co_await canal->appeler(contrat::methode::retenir, argument);
     } catch (const plateforme::ErreurAppel &) {
         // The new value stays in memory; the next run loads whatever the host kept.
     }

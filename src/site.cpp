@@ -1,5 +1,6 @@
 #include "src/site.h"
 
+#include "contrat/canal_fenetre.h"
 #include "plateforme/canal.h"
 
 #include <QJsonArray>
@@ -26,7 +27,9 @@ constexpr int sondesEnRouteMax = 2;
 
 bool estNul(const QVariant &v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
 
-bool estTexte(const QVariant &v, QStringView texte)
+// `texte`: a QStringView or a QLatin1StringView.
+template <typename Texte>
+bool estTexte(const QVariant &v, Texte texte)
 {
     return v.typeId() == QMetaType::QString && v.toString() == texte;
 }
@@ -274,7 +277,7 @@ const QString Site::scriptBoutique = QStringLiteral(
 
 QString Site::scriptTheme(bool clair)
 {
-    const QString nom = clair ? QStringLiteral("light") : QStringLiteral("dark");
+    const QString nom = contrat::theme::nom(clair);
     const QString fond = clair ? QStringLiteral("#F5F7FB") : QStringLiteral("#081226");
     return QStringLiteral("(function(){try{localStorage.setItem('kl_theme','") + nom
         + QStringLiteral("');}catch(e){}document.documentElement.setAttribute('data-theme','") + nom
@@ -406,12 +409,12 @@ void Site::appliquerSonde(const QVariant &reponse)
     QRgb bas = couleurBas;
     if (!lireCouleur(carte.value(QStringLiteral("haut")), haut) || !lireCouleur(carte.value(QStringLiteral("bas")), bas))
         return;
-    const bool clair = estTexte(carte.value(QStringLiteral("theme")), u"light");
+    const bool clair = estTexte(carte.value(QStringLiteral("theme")), contrat::theme::clair);
     const QVariant texteChoisi = carte.value(QStringLiteral("choisi"));
     std::optional<bool> choisi;
-    if (estTexte(texteChoisi, u"light"))
+    if (estTexte(texteChoisi, contrat::theme::clair))
         choisi = true;
-    else if (estTexte(texteChoisi, u"dark"))
+    else if (estTexte(texteChoisi, contrat::theme::sombre))
         choisi = false;
 
     const bool nouveau = (!pagePrete || enEchec) && nouvellePhase != PhaseSite::chargement;

@@ -1,5 +1,6 @@
 #include "src/site_windows.h"
 
+#include "contrat/canal_fenetre.h"
 #include "src/marque.h"
 
 namespace korva {
@@ -20,9 +21,9 @@ SiteWindows::SiteWindows(plateforme::Canal &canal) : Site(canal.horloge()), cana
             return recu(std::move(methode), std::move(argument));
         });
     QVariantMap depart;
-    depart.insert(QStringLiteral("adresse"), adresseDepart);
-    depart.insert(QStringLiteral("agent"), agentUtilisateur);
-    canal.envoyer(QStringLiteral("demarrer"), depart);
+    depart.insert(contrat::champ::adresse, adresseDepart);
+    depart.insert(contrat::champ::agent, agentUtilisateur);
+    canal.envoyer(contrat::methode::demarrer, depart);
 }
 
 SiteWindows::~SiteWindows()
@@ -33,7 +34,7 @@ SiteWindows::~SiteWindows()
 
 QCoro::Task<QVariant> SiteWindows::recu(QString methode, QVariant argument)
 {
-    if (methode != QStringLiteral("etat"))
+    if (methode != contrat::methode::etat)
         co_return QVariant();
     QVariantMap carte;
     if (argument.typeId() == QMetaType::QVariantMap)
@@ -42,18 +43,18 @@ QCoro::Task<QVariant> SiteWindows::recu(QString methode, QVariant argument)
         throw plateforme::ErreurAppel(QStringLiteral("argument"), QStringLiteral("etat attend une table"));
 
     const auto temoin = vie.temoin();
-    const QString evenement = carte.value(QStringLiteral("evenement")).toString();
-    if (evenement == QStringLiteral("pret")) {
+    const QString evenement = carte.value(contrat::champ::evenement).toString();
+    if (evenement == contrat::evenement::pret) {
         pagePrete = true;
         enEchec = false;
         relanceManuelle = false;
         rechargement = false;
         relire();
-    } else if (evenement == QStringLiteral("horsLigne")) {
+    } else if (evenement == contrat::evenement::horsLigne) {
         // Before the failure is told: a listener may delete the model.
-        relanceManuelle = carte.value(QStringLiteral("relance")) == QStringLiteral("manuelle");
+        relanceManuelle = carte.value(contrat::champ::relance) == QVariant(contrat::relance::manuelle);
         chargementEchoue();
-    } else if (evenement == QStringLiteral("composantAbsent")) {
+    } else if (evenement == contrat::evenement::composantAbsent) {
         composantManquant = true;
     }
     // A listener called above may have deleted the model.
@@ -67,7 +68,7 @@ QCoro::Task<QVariant> SiteWindows::executer(QString script)
     QVariant reponse;
     bool echec = false;
     try {
-        reponse = co_await canal.appeler(QStringLiteral("executer"), script);
+        reponse = co_await canal.appeler(contrat::methode::executer, script);
     } catch (const plateforme::ErreurAppel &) {
         echec = true;
     }
@@ -79,17 +80,17 @@ QCoro::Task<QVariant> SiteWindows::executer(QString script)
     co_return decoder(std::move(reponse));
 }
 
-QCoro::Task<void> SiteWindows::demanderRechargement() { co_await canal.appeler(QStringLiteral("recharger")); }
+QCoro::Task<void> SiteWindows::demanderRechargement() { co_await canal.appeler(contrat::methode::recharger); }
 
-void SiteWindows::montrerSite(bool visible) { canal.envoyer(QStringLiteral("afficherSite"), visible); }
+void SiteWindows::montrerSite(bool visible) { canal.envoyer(contrat::methode::afficherSite, visible); }
 
 void SiteWindows::couleurFenetre(QRgb couleur)
 {
     // The unsigned 32-bit ARGB value, whole: a qint64 holds it without turning negative.
-    canal.envoyer(QStringLiteral("couleurTitre"), QVariant::fromValue<qint64>(static_cast<qint64>(couleur)));
+    canal.envoyer(contrat::methode::couleurTitre, QVariant::fromValue<qint64>(static_cast<qint64>(couleur)));
 }
 
-void SiteWindows::ouvrirDehors(const QString &adresse) { canal.envoyer(QStringLiteral("ouvrirDehors"), adresse); }
+void SiteWindows::ouvrirDehors(const QString &adresse) { canal.envoyer(contrat::methode::ouvrirDehors, adresse); }
 
 void SiteWindows::dispose()
 {

@@ -1,6 +1,7 @@
 #include "hote/impression/avis.h"
 
-#include "src/typo.h"
+#include "apparence/couleurs.h"
+#include "apparence/typo.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plateforme/horloge.h"
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 #include <QFrame>
 

@@ -1,7 +1,8 @@
 #include "hote/impression/carte_impression.h"
 
 #include "hote/dialogue_elements.h"
-#include "src/typo.h"
+#include "apparence/couleurs.h"
+#include "apparence/typo.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

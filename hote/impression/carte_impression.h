@@ -2,7 +2,7 @@
 
 #include "hote/impression/choix.h"
 #include "hote/impression/spouleur.h"
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 #include <QImage>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "hote/telechargements.h"
 #include "plateforme/horloge.h"
 #include "plateforme/vie.h"
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 #include <QPointer>
 #include <QString>

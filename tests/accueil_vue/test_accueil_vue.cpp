@@ -585,8 +585,9 @@ TEST(StyleBarres, luminanceWcag)
 {
     EXPECT_NEAR(luminanceRelative(0xFFFFFFFF), 1.0, 1e-9);
     EXPECT_NEAR(luminanceRelative(0xFF000000), 0.0, 1e-9);
-    EXPECT_FALSE(iconesSombres(0.45));
-    EXPECT_TRUE(iconesSombres(0.4500001));
+    // Dark icons only above 0.45; exactly 0.45 keeps light icons.
+    EXPECT_FALSE(luminanceClaire(0.45));
+    EXPECT_TRUE(luminanceClaire(0.4500001));
     const auto blanc = styleBarres(0xFFFFFFFF, 0xFF081226);
     EXPECT_TRUE(blanc.iconesSombresHaut);
     EXPECT_FALSE(blanc.iconesSombresBas);

@@ -1,8 +1,8 @@
+#include "apparence/typo.h"
 #include "src/compte.h"
 #include "src/compte_carte.h"
 #include "src/compte_champs.h"
 #include "src/compte_elements.h"
-#include "src/typo.h"
 
 #include "plateforme/horloge_virtuelle.h"
 #include "tests/compte/guichet.h"
@@ -244,7 +244,7 @@ TEST_F(EcranCompteTest, ChangerDOngletEffaceLErreurMaisGardeLesSaisies)
     EXPECT_EQ(erreur(), std::nullopt);
     EXPECT_FALSE(trouver("blocTelPays")->isVisible());
     EXPECT_EQ(bouton()->text(), QStringLiteral("Ouvrir ma boutique"));
-    EXPECT_EQ(trouver<compte::Paragraphe>("titre")->text(), QStringLiteral("Bon retour"));
+    EXPECT_EQ(trouver<TexteSimple>("titre")->text(), QStringLiteral("Bon retour"));
 
     cliquer(lien()); // "Créer un compte"
     terminerAnimations(ecran);
@@ -255,7 +255,7 @@ TEST_F(EcranCompteTest, ChangerDOngletEffaceLErreurMaisGardeLesSaisies)
     EXPECT_EQ(pays()->currentText(), QStringLiteral("Sénégal"));
     EXPECT_TRUE(ecran->etat().codeVisible);
     EXPECT_EQ(saisie("code")->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(trouver<compte::Paragraphe>("titre")->text(), QStringLiteral("Créer ma boutique"));
+    EXPECT_EQ(trouver<TexteSimple>("titre")->text(), QStringLiteral("Créer ma boutique"));
 
     // The tab of the current mode does nothing.
     cliquer(ongletInscription());
@@ -531,7 +531,7 @@ TEST_F(EcranCompteTest, TitreEtSousTitreEnFondu)
     auto *fondu = ecran->findChild<QVariantAnimation *>("fonduEntete");
     ASSERT_EQ(fondu->state(), QAbstractAnimation::Running);
     EXPECT_EQ(fondu->duration(), 220);
-    EXPECT_EQ(trouver<compte::Paragraphe>("sousTitre")->text(),
+    EXPECT_EQ(trouver<TexteSimple>("sousTitre")->text(),
               QStringLiteral("Entrez le nom de votre boutique et votre code d’accès."));
     auto *fond = ongletConnexion()->findChild<QVariantAnimation *>("fondOnglet");
     ASSERT_EQ(fond->state(), QAbstractAnimation::Running);
@@ -546,10 +546,10 @@ TEST_F(EcranCompteTest, PiedAvecLAnneeCourante)
 {
     horloge.fixerAnnee(2030);
     creer();
-    EXPECT_EQ(trouver<compte::Paragraphe>("pied")->text(), QStringLiteral("© 2030 KorvaLune"));
+    EXPECT_EQ(trouver<TexteSimple>("pied")->text(), QStringLiteral("© 2030 KorvaLune"));
     horloge.fixerAnnee(2031);
     reconstruire();
-    EXPECT_EQ(trouver<compte::Paragraphe>("pied")->text(), QStringLiteral("© 2031 KorvaLune"));
+    EXPECT_EQ(trouver<TexteSimple>("pied")->text(), QStringLiteral("© 2031 KorvaLune"));
 }
 
 // ----- The inputs -------------------------------------------------------------------------------
@@ -695,7 +695,7 @@ TEST_F(EcranCompteTest, OrdreDeTabulation)
     trouver("boutonEnvoi")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(bouton()->focusVisible());
     cliquer(lien());
-    EXPECT_FALSE(static_cast<compte::BoutonCompte *>(lien())->focusVisible());
+    EXPECT_FALSE(static_cast<BoutonPeint *>(lien())->focusVisible());
 }
 
 // ----- Theme toggle ---------------------------------------------------------------------------

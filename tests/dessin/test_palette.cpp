@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/palette.h"
+#include "apparence/palette.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with the second left of the first, each with a window manager; and an X session with none, where
 // nobody but the program gives it the keyboard. Whatever the covered page does meanwhile, the
 // program shows one window and keeps the keys.
-#include "src/palette.h"
+#include "apparence/palette.h"
 #include "tests/e2e/banc.h"
 #include "tests/support/processus.h"
 

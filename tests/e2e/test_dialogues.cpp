@@ -2,7 +2,7 @@
 // screen, or over the shop, shows as the program's card on screen and the page gets the user's
 // answer; held open long, it leaves the page alone. The pages come from a small server of the
 // test's own, serving a page whose script the test chooses.
-#include "src/palette.h"
+#include "apparence/palette.h"
 #include "tests/e2e/banc.h"
 
 #include <QElapsedTimer>

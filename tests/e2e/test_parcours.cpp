@@ -1,6 +1,6 @@
 // The user's journey with the real program: the first run and its sign-up, the kept session, the
 // log-in screen once the session is gone, the service down at start, the missing web component.
-#include "src/palette.h"
+#include "apparence/palette.h"
 #include "tests/e2e/banc.h"
 #include "tests/support/impression.h"
 

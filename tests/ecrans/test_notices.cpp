@@ -1,7 +1,9 @@
 #include "src/ecrans.h"
+
+#include "apparence/texte.h"
+#include "apparence/typo.h"
 #include "src/ecrans_elements.h"
 #include "src/logo.h"
-#include "src/typo.h"
 #include "tests/support/impression.h"
 
 #include <QAccessible>
@@ -31,9 +33,9 @@ const QString explicationComposant = QStringLiteral(
 
 struct Vue {
     explicit Vue(QWidget &ecran)
-        : titre(ecran.findChild<TexteCentre *>(QStringLiteral("titre"))),
-          explication(ecran.findChild<TexteCentre *>(QStringLiteral("explication"))),
-          note(ecran.findChild<TexteCentre *>(QStringLiteral("note"))),
+        : titre(ecran.findChild<TexteSimple *>(QStringLiteral("titre"))),
+          explication(ecran.findChild<TexteSimple *>(QStringLiteral("explication"))),
+          note(ecran.findChild<TexteSimple *>(QStringLiteral("note"))),
           bouton(ecran.findChild<BoutonPrincipal *>(QStringLiteral("bouton"))),
           roue(ecran.findChild<Roue *>(QStringLiteral("roue"))), logo(ecran.findChild<LogoKorvaLune *>()),
           pastille(ecran.findChild<QWidget *>(QStringLiteral("pastille"))),
@@ -42,7 +44,7 @@ struct Vue {
     }
     bool visible(QWidget *w) const { return w->isVisibleTo(ecran); }
 
-    TexteCentre *titre, *explication, *note;
+    TexteSimple *titre, *explication, *note;
     BoutonPrincipal *bouton;
     Roue *roue;
     LogoKorvaLune *logo;

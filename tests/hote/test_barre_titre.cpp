@@ -1,6 +1,7 @@
 // The title bar the program draws where the compositor draws none: its colours follow the
 // theme's, its buttons act on the window and speak French to a screen reader.
 
+#include "apparence/couleurs.h"
 #include "hote/barre_titre.h"
 #include "hote/fenetre.h"
 #include "hote/titre.h"
@@ -26,7 +27,7 @@ QString nomAccessible(QWidget *w)
 
 double contraste(QRgb a, QRgb b)
 {
-    const double la = hote::luminanceRelative(a), lb = hote::luminanceRelative(b);
+    const double la = korva::luminanceRelative(a), lb = korva::luminanceRelative(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -73,7 +74,7 @@ TEST_F(BarreTitreTest, LaBarrePrendLaCouleurDuThemeEtUneEncreLisibleDessus)
         fenetre.colorerBarre(cas.couleur);
         const QImage img = image();
         EXPECT_EQ(img.pixel(barre->width() / 2, 2) | 0xFF000000, cas.couleur) << "the bar is the theme's colour";
-        EXPECT_EQ(hote::luminanceRelative(barre->encre()) > 0.5, cas.encreClaire);
+        EXPECT_EQ(korva::luminanceRelative(barre->encre()) > 0.5, cas.encreClaire);
         for (const Role role : {Role::reduire, Role::agrandir, Role::fermer}) {
             const QRect zone = barre->bouton(role)->geometry().adjusted(12, 8, -12, -8);
             const QRgb glyphe = trait(img, zone, cas.couleur);
@@ -123,7 +124,10 @@ TEST_F(BarreTitreTest, LesBoutonsSeJoignentAuClavier)
     auto *agrandir = barre->bouton(Role::agrandir);
     for (const Role role : {Role::reduire, Role::agrandir, Role::fermer})
         EXPECT_TRUE(barre->bouton(role)->focusPolicy() & Qt::TabFocus);
+    const QImage sansAnneau = agrandir->grab().toImage();
     agrandir->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(agrandir->focusVisible());
+    EXPECT_NE(agrandir->grab().toImage(), sansAnneau) << "keyboard focus is not visible";
     QTest::keyClick(agrandir, Qt::Key_Space);
     EXPECT_TRUE(fenetre.isMaximized());
     QTest::keyClick(agrandir, Qt::Key_Return);

@@ -1,10 +1,12 @@
 // The page's dialog card on its own, offscreen, with real key and mouse events: its words, its
 // buttons, the keyboard, what a screen reader hears, and the pictures of it in both themes.
 
+#include "apparence/bouton.h"
+#include "apparence/palette.h"
 #include "hote/dialogue_page.h"
-#include "src/palette.h"
 #include "tests/support/impression.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTest>
@@ -85,6 +86,32 @@ protected:
     QLineEdit *dessous = nullptr;
     std::vector<ReponseDialogue> reponses;
 };
+
+// ----- The focus ring ------------------------------------------------------------------------
+
+// The card's buttons follow the program's one focus rule: the answer button the card hands the
+// keyboard shows its ring, Tab carries it, the pointer's press takes it away.
+TEST_F(DialogueTest, LAnneauDeFocusSuitLeClavier)
+{
+    DialoguePage *d = ouvrir(demande(GenreDialogue::confirmation, QStringLiteral("Supprimer la vente ?")));
+    auto *ok = qobject_cast<korva::BoutonPeint *>(d->boutonOk());
+    auto *annuler = qobject_cast<korva::BoutonPeint *>(d->boutonAnnuler());
+    ASSERT_TRUE(ok && annuler);
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    EXPECT_TRUE(ok->focusVisible());
+    const QImage avecAnneau = ok->grab().toImage();
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), annuler);
+    EXPECT_TRUE(annuler->focusVisible());
+    EXPECT_FALSE(ok->focusVisible());
+    EXPECT_NE(ok->grab().toImage(), avecAnneau) << "the ring leaves with the focus";
+    QTest::mousePress(annuler, Qt::LeftButton);
+    EXPECT_FALSE(annuler->focusVisible());
+    EXPECT_TRUE(reponses.empty());
+    QTest::mouseRelease(annuler, Qt::LeftButton);
+    ASSERT_EQ(reponses.size(), 1u);
+    EXPECT_FALSE(reponses[0].accepte);
+}
 
 // ----- What each kind shows -----------------------------------------------------------------
 
@@ -211,7 +238,7 @@ TEST_F(DialogueTest, EntreeAccepteEchapRefuseEtLeFocusDonneLeBouton)
     auto touche = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
         return [k, m](DialoguePage *) { QTest::keyClick(QApplication::focusWidget(), k, m); };
     };
-    auto cliquer = [](QPushButton *(DialoguePage::*bouton)() const) {
+    auto cliquer = [](QAbstractButton *(DialoguePage::*bouton)() const) {
         return [bouton](DialoguePage *d) { QTest::mouseClick((d->*bouton)(), Qt::LeftButton); };
     };
     const Cas cas[] = {
@@ -426,7 +453,7 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
             EXPECT_TRUE(proche(bandeau, page.bandeau)) << nomCouleur(bandeau);
             const QRgb fondCarte = pixel(carte.bottomRight() - QPoint(12, 6));
             EXPECT_TRUE(proche(fondCarte, page.fond)) << nomCouleur(fondCarte);
-            QPushButton *ok = d->boutonOk();
+            QAbstractButton *ok = d->boutonOk();
             const QPoint dansOk = ok->mapTo(fenetre, QPoint(8, ok->height() / 2));
             EXPECT_TRUE(proche(pixel(dansOk), page.principal)) << nomCouleur(pixel(dansOk));
             for (const QRgb notre : {p->carte, p->fond, p->primaire, p->accent, p->surfaceDouce}) {
@@ -434,7 +461,7 @@ TEST_F(DialogueTest, LesCouleursSuiventLeTheme)
                 EXPECT_FALSE(proche(bandeau, notre, 12)) << nomCouleur(notre);
                 EXPECT_FALSE(proche(pixel(dansOk), notre, 12)) << nomCouleur(notre);
             }
-            if (QPushButton *annuler = d->boutonAnnuler()) {
+            if (QAbstractButton *annuler = d->boutonAnnuler()) {
                 const QPoint dansAnnuler = annuler->mapTo(fenetre, QPoint(8, annuler->height() / 2));
                 EXPECT_TRUE(proche(pixel(dansAnnuler), page.fond)) << nomCouleur(pixel(dansAnnuler));
             }

@@ -1,6 +1,7 @@
 // The host's rules without the web engine: a stand-in component plays the engine's part and the
 // virtual clock drives every delay.
 
+#include "apparence/couleurs.h"
 #include "hote/appels.h"
 #include "hote/barre_titre.h"
 #include "hote/dialogue_page.h"
@@ -1333,12 +1334,12 @@ TEST_F(HoteTest, CouleurTitreNEchoueJamais)
         ASSERT_TRUE(reponse.fini());
         EXPECT_FALSE(reponse.enErreur());
     }
-    EXPECT_TRUE(hote::titreClair(0xFFF5F7FB));
-    EXPECT_FALSE(hote::titreClair(0xFF081226));
-    EXPECT_TRUE(hote::titreClair(0xFFFFFFFF));
-    EXPECT_FALSE(hote::titreClair(0xFF000000));
-    EXPECT_NEAR(hote::luminanceRelative(0xFFFFFFFF), 1.0, 1e-9);
-    EXPECT_NEAR(hote::luminanceRelative(0xFF808080), 0.2158605, 1e-6);
+    EXPECT_TRUE(korva::fondClair(0xFFF5F7FB));
+    EXPECT_FALSE(korva::fondClair(0xFF081226));
+    EXPECT_TRUE(korva::fondClair(0xFFFFFFFF));
+    EXPECT_FALSE(korva::fondClair(0xFF000000));
+    EXPECT_NEAR(korva::luminanceRelative(0xFFFFFFFF), 1.0, 1e-9);
+    EXPECT_NEAR(korva::luminanceRelative(0xFF808080), 0.2158605, 1e-6);
 }
 
 TEST_F(HoteTest, LesPreferencesSurviventAuRedemarrage)
@@ -2806,6 +2807,54 @@ TEST_F(DialoguesTest, LeDialogueEstDansLeThemeDuProgramme)
         ouvrirDialogue(1);
         ASSERT_NE(dialogue(), nullptr);
         EXPECT_EQ(dialogue()->palette(), c.palette);
+        hote.reset();
+        tourner();
+    }
+}
+
+// The title bar is in the stored theme from the window's first frame, and a first run is light, as
+// the program is: the bar never starts dark to turn light once the program speaks, and it agrees
+// with the page's dialogs, which read the same setting.
+TEST_F(DialoguesTest, LaBarreDeTitreEstDansLeThemeRetenuDesLaPremiereImage)
+{
+    struct Cas {
+        const char *nom;
+        std::optional<QByteArray> fichier; // none: a first run
+        bool clair;
+    };
+    const std::vector<Cas> cas = {
+        {"first run, no settings file", std::nullopt, true},
+        {"no theme stored yet", QByteArray("{\"zoom\": 100}"), true},
+        {"light", QByteArray("{\"theme\": \"light\"}"), true},
+        {"dark", QByteArray("{\"theme\": \"dark\"}"), false},
+        {"a theme nobody knows", QByteArray("{\"theme\": \"auto\"}"), true},
+        {"a damaged file", QByteArray("{\"theme\": \"dark\""), true},
+    };
+    const QString chemin = dossier.filePath(QStringLiteral("config/reglages.json"));
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(chemin);
+        if (c.fichier) {
+            QDir().mkpath(QFileInfo(chemin).absolutePath());
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.fichier);
+        }
+        vue = nullptr;
+        creer(options());
+        auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
+        fenetre->dessinerTitre();
+        montrer();
+        // Nothing from the program yet: what shows is the host's own reading.
+        EXPECT_EQ(fenetre->barreTitre()->couleur(), c.clair ? 0xFFF5F7FBu : 0xFF081226u);
+        demarrer();
+        ASSERT_NE(vue, nullptr);
+        vue->suivi.chargementCommence(QUrl(adresseDepart));
+        vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        appeler(QStringLiteral("afficherSite"), true);
+        ouvrirDialogue(1);
+        ASSERT_NE(dialogue(), nullptr);
+        EXPECT_EQ(dialogue()->palette().clair, c.clair);
         hote.reset();
         tourner();
     }

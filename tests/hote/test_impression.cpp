@@ -6,7 +6,7 @@
 #include "hote/impression/carte_impression.h"
 #include "hote/impression/impressions.h"
 #include "plateforme/horloge_virtuelle.h"
-#include "src/palette.h"
+#include "apparence/palette.h"
 #include "tests/support/impression.h"
 
 #include <QAccessible>

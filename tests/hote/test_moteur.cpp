@@ -1432,15 +1432,16 @@ TEST_F(MoteurTest, LaBarreDeTitrePrendLaVarianteDuTheme)
     };
     const QString sombre = QStringLiteral("_GTK_THEME_VARIANT(UTF8_STRING) = \"dark\"");
     const QString clair = QStringLiteral("_GTK_THEME_VARIANT(UTF8_STRING) = \"light\"");
+    // A first run: the program's default theme, light.
     ouvrir(serveur->adresse(QStringLiteral("/gestion")), options());
-    EXPECT_EQ(variante(), sombre) << "set before the window is mapped";
+    EXPECT_EQ(variante(), clair) << "set before the window is mapped";
     // Adding the web view makes Qt create the native window again: the hint must follow.
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
-    EXPECT_EQ(variante(), sombre);
-    appeler(QStringLiteral("couleurTitre"), qint64(0xFFF5F7FB));
     EXPECT_EQ(variante(), clair);
     appeler(QStringLiteral("couleurTitre"), qint64(0xFF081226));
     EXPECT_EQ(variante(), sombre);
+    appeler(QStringLiteral("couleurTitre"), qint64(0xFFF5F7FB));
+    EXPECT_EQ(variante(), clair);
 }
 
 TEST_F(MoteurTest, LeProfilGardeLaSessionEtLeThemeDUnLancementALAutre)

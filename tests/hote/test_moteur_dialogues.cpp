@@ -2,11 +2,11 @@
 // program's own card in the host's window, whether the page is behind our screens or shown,
 // answered with real keys, and the engine's call out from under a host that goes.
 
+#include "apparence/palette.h"
 #include "hote/dialogue_page.h"
 #include "hote/hote.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
-#include "src/palette.h"
 #include "tests/hote/serveur_essai.h"
 #include "tests/support/impression.h"
 #include "tests/support/suivi.h"
@@ -674,6 +674,16 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
     bool dansLeRecu = false;
     bool resteOuverte = false;
     QString titre;
+    // Should the window stay under its looping cards, the host goes and takes it along, rather
+    // than the test hanging. The timer ends with the test: it reads the test's own variables.
+    QTimer secours;
+    secours.setSingleShot(true);
+    QObject::connect(&secours, &QTimer::timeout, &secours, [&] {
+        if (recu) {
+            resteOuverte = true;
+            hote.reset();
+        }
+    });
     auto *guet = new QTimer;
     guet->setInterval(50);
     QObject::connect(guet, &QTimer::timeout, guet, [&, guet] {
@@ -691,14 +701,7 @@ TEST_F(DialoguesMoteurTest, UneFenetreSurgissanteQuiBoucleSeFerme)
             guet->stop();
             guet->deleteLater();
             recu->close();
-            // Should the window stay under its looping cards, the host goes and takes it along,
-            // rather than the test hanging.
-            QTimer::singleShot(2000, portee.get(), [&] {
-                if (recu) {
-                    resteOuverte = true;
-                    hote.reset();
-                }
-            });
+            secours.start(2000);
         }
     });
     guet->start();
@@ -738,6 +741,16 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
         QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu n° 42"));
         ASSERT_FALSE(recu.isNull());
         bool fait = false, resteUnDialogue = false;
+        // Should a card stay up, the test answers it rather than hang. The timer ends with this
+        // case: it reads the case's own variables.
+        QTimer secours;
+        secours.setSingleShot(true);
+        QObject::connect(&secours, &QTimer::timeout, &secours, [&] {
+            if (hote::DialoguePage *reste = dialogue()) {
+                resteUnDialogue = true;
+                refuser(reste);
+            }
+        });
         quandDialogue(
             [&](hote::DialoguePage *d) {
                 fait = true;
@@ -750,13 +763,7 @@ TEST_F(DialoguesMoteurTest, FermerOuQuitterPendantUnDialogueTermine)
                                        QKeySequence::keyBindings(QKeySequence::Quit).front());
                 else
                     hote->fenetre()->close();
-                // Should a card stay up, the test answers it rather than hang.
-                QTimer::singleShot(3000, portee.get(), [&] {
-                    if (hote::DialoguePage *reste = dialogue()) {
-                        resteUnDialogue = true;
-                        refuser(reste);
-                    }
-                });
+                secours.start(3000);
             },
             100);
         QVariant reponse;

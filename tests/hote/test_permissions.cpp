@@ -1,8 +1,8 @@
 // What the page may reach, decided and asked without the web engine.
 
+#include "apparence/palette.h"
 #include "hote/permissions.h"
 #include "hote/reglages.h"
-#include "src/palette.h"
 
 #include <QApplication>
 #include <QDialog>

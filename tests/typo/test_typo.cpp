@@ -1,4 +1,4 @@
-#include "src/typo.h"
+#include "apparence/typo.h"
 
 #include <QGlyphRun>
 #include <QRawFont>

@@ -53,9 +53,10 @@ inline const Palette &paletteDe(bool clair) { return clair ? paletteClaire : pal
 
 // Fixed pairs chosen by the palette's flag rather than stored in it.
 inline QColor accentVif(const Palette &p) { return QColor::fromRgba(p.clair ? 0xFFE07B0C : 0xFFF28C18); }
+inline constexpr QRgb noirOmbre = 0xFF0B1220;
 inline QColor ombre(const Palette &p)
 {
-    QColor c = QColor::fromRgba(0xFF0B1220);
+    QColor c = QColor::fromRgba(noirOmbre);
     c.setAlphaF(p.clair ? 0.07f : 0.35f);
     return c;
 }
@@ -79,10 +80,51 @@ inline constexpr CouleursPage couleursPageSombre{0xFF2A2A2A, 0xFF3A3A3A, 0xFF5E5
                                                  0xFFB8B8B8, 0xFF1E1E1E, 0xFFE4E4E4, 0xFF1C1C1C};
 inline const CouleursPage &couleursPage(const Palette &p) { return p.clair ? couleursPageClaire : couleursPageSombre; }
 
+// The veil laid over the window under a page's card, and the card's shadow over it: over the
+// veil the account card's own 7 % would not show, so a deeper one of the same colour.
+inline QColor voilePage(const Palette &p)
+{
+    QColor c = QColor::fromRgba(noirOmbre);
+    c.setAlphaF(p.clair ? 0.42f : 0.6f);
+    return c;
+}
+inline QColor ombrePage(const Palette &p)
+{
+    QColor c = QColor::fromRgba(noirOmbre);
+    c.setAlphaF(p.clair ? 0.22f : 0.5f);
+    return c;
+}
+
 // Colours that do not follow the theme.
 inline constexpr QRgb orangeMarque = 0xFFF28C18;
 inline constexpr QRgb orangeClair = 0xFFFFB35C;
 inline constexpr QRgb marine = 0xFF0D2A5C;
 inline constexpr QRgb bleuNuit = 0xFF081226;
+
+// A dark card floating over the page (the downloads panel), read the same over a light or a dark
+// page, whatever the theme.
+struct CouleursFlottantes {
+    QRgb fond;
+    QRgb bordure;
+    QRgb texte;
+    QRgb bouton;
+    QRgb boutonSurvol;
+    QRgb focus;
+};
+// Navy with the light theme's ink and background swapped, white veils, the brand's orange focus.
+inline constexpr CouleursFlottantes couleursFlottantes{paletteClaire.texte, 0x28FFFFFF, paletteClaire.fond,
+                                                       0x1EFFFFFF,          0x32FFFFFF, orangeMarque};
+
+// The title bar the program draws where the compositor draws none: the window's background
+// until the program names its colour, ink chosen by the bar's brightness, a red close button.
+struct CouleursBarreTitre {
+    QRgb fond;
+    QRgb encreClaire; // on a dark bar
+    QRgb encreSombre; // on a light bar
+    QRgb fermerSurvol;
+    QRgb encreFermerSurvol;
+};
+inline constexpr CouleursBarreTitre couleursBarreTitre{paletteSombre.fond, paletteClaire.fond, 0xFF111A2B, 0xFFC42B1C,
+                                                       0xFFFFFFFF};
 
 } // namespace korva

@@ -1,0 +1,41 @@
+#include "hote/impression_page.h"
+
+#include "hote/socle.h"
+
+namespace hote {
+
+ImpressionPage::ImpressionPage(SocleHote &socle)
+    : socle(socle),
+      impressions(ContexteImpression{
+          socle.horloge, socle.reglages, socle.fenetre.get(),
+          [&socle]() -> const korva::Palette & { return socle.paletteCourante(); },
+          [&socle](QWidget *carte) { socle.fenetre->poserDialogue(carte); }, [&socle] { socle.fenetre->rendreFocus(); },
+          [this](QPrinter *imprimante, std::function<void(bool)> fin) {
+              if (!this->socle.vue || finOuSortie())
+                  return false;
+              this->socle.vue->imprimer(imprimante, std::move(fin));
+              return true;
+          },
+          socle.options.dossierTelechargements, socle.options.espaceDisque, socle.options.spouleur,
+          socle.options.dialogueImpression})
+{
+}
+
+bool ImpressionPage::finOuSortie() const { return socle.fin || socle.sortie; }
+
+void ImpressionPage::demandee()
+{
+    if (!finOuSortie() && socle.vue && socle.presence.siteAffiche())
+        impressions.parLaPage(socle.gestes.gesteRecent());
+}
+
+bool ImpressionPage::admise() { return !finOuSortie() && impressions.admettreSurgissante(socle.gestes.gesteRecent()); }
+
+void ImpressionPage::imprimer()
+{
+    // Only the shop page is printed.
+    if (socle.vue && socle.presence.siteAffiche() && !finOuSortie())
+        impressions.parLUtilisateur();
+}
+
+} // namespace hote
