@@ -4,6 +4,8 @@
 #include "apparence/couleurs.h"
 #include "apparence/typo.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -50,7 +52,7 @@ QAccessibleInterface *accessibiliteCarte(const QString &, QObject *objet)
 
 QString styleChamps(const korva::Palette &p)
 {
-    const auto c = [](QRgb v) { return couleur(v).name(QColor::HexArgb); };
+    const auto c = [](QRgb v) { return korva::couleur(v).name(QColor::HexArgb); };
     return QStringLiteral("QComboBox,QSpinBox{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                           "padding:0 10px;min-height:36px;}"
                           "QComboBox:focus,QSpinBox:focus{border:2px solid %4;}"
@@ -65,7 +67,7 @@ QLabel *etiquette(const QString &texte, const korva::Palette &p, QWidget *parent
     auto *l = new QLabel(texte, parent);
     l->setFont(korva::policeTexte(13, 600));
     QPalette couleurs = l->palette();
-    couleurs.setColor(QPalette::WindowText, couleur(p.texteSecondaire));
+    couleurs.setColor(QPalette::WindowText, korva::couleur(p.texteSecondaire));
     l->setPalette(couleurs);
     return l;
 }
@@ -93,7 +95,7 @@ CarteImpression::CarteImpression(std::vector<Imprimante> imprimantesRecues, cons
     titre = new QLabel(QStringLiteral("Imprimer"), fond);
     titre->setFont(korva::policeTexte(18, 700));
     QPalette pt = titre->palette();
-    pt.setColor(QPalette::WindowText, couleur(palette.texte));
+    pt.setColor(QPalette::WindowText, korva::couleur(palette.texte));
     titre->setPalette(pt);
     if (!raisonRecue.isEmpty()) {
         ligneRaison = new QLabel(raisonRecue, fond);
@@ -101,7 +103,7 @@ CarteImpression::CarteImpression(std::vector<Imprimante> imprimantesRecues, cons
         ligneRaison->setFont(korva::policeTexte(14, 500));
         ligneRaison->setTextFormat(Qt::PlainText);
         QPalette pr = ligneRaison->palette();
-        pr.setColor(QPalette::WindowText, couleur(palette.erreur));
+        pr.setColor(QPalette::WindowText, korva::couleur(palette.erreur));
         ligneRaison->setPalette(pr);
         ligneRaison->setAccessibleName(raisonRecue);
     }
@@ -155,9 +157,9 @@ CarteImpression::CarteImpression(std::vector<Imprimante> imprimantesRecues, cons
     imprimer = new BoutonDialogue(QStringLiteral("Imprimer"), true, teintes, fond);
     imprimer->setObjectName(QStringLiteral("imprimer"));
     imprimer->setEnabled(!liste.empty());
-    connect(pdf, &QPushButton::clicked, this, [this] { repondre(Action::pdf); });
-    connect(annuler, &QPushButton::clicked, this, [this] { repondre(Action::annuler); });
-    connect(imprimer, &QPushButton::clicked, this, [this] { repondre(Action::imprimer); });
+    connect(pdf, &QAbstractButton::clicked, this, [this] { repondre(Action::pdf); });
+    connect(annuler, &QAbstractButton::clicked, this, [this] { repondre(Action::annuler); });
+    connect(imprimer, &QAbstractButton::clicked, this, [this] { repondre(Action::imprimer); });
     setFocusProxy(liste.empty() ? static_cast<QWidget *>(pdf) : static_cast<QWidget *>(imprimer));
 
     // The keyboard stays in the card: a screen under the veil that takes the focus gives it back.
@@ -281,7 +283,7 @@ void CarteImpression::disposer()
     sansQuestion->setGeometry(margeCote, y, std::min(interieur, sansQuestion->sizeHint().width()), hCase);
     y += hCase + 20;
     int droite = largeur - margeCote;
-    for (QPushButton *b : {imprimer, annuler}) {
+    for (QAbstractButton *b : {imprimer, annuler}) {
         const int l = b->sizeHint().width();
         b->setGeometry(droite - l, y, l, hauteurBouton);
         droite -= l + 8;
@@ -309,8 +311,8 @@ void CarteImpression::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath chemin;
     chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.fillPath(chemin, couleur(palette.carte));
-    p.setPen(QPen(couleur(palette.bordure), 1));
+    p.fillPath(chemin, korva::couleur(palette.carte));
+    p.setPen(QPen(korva::couleur(palette.bordure), 1));
     p.drawPath(chemin);
 }
 
@@ -329,7 +331,7 @@ void CarteImpression::keyPressEvent(QKeyEvent *evenement)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter answers with the button that has the keyboard, else prints.
-        if (auto *bouton = qobject_cast<QPushButton *>(QWidget::focusWidget()); bouton && isAncestorOf(bouton))
+        if (auto *bouton = qobject_cast<QAbstractButton *>(QWidget::focusWidget()); bouton && isAncestorOf(bouton))
             bouton->click();
         else
             repondre(liste.empty() ? Action::pdf : Action::imprimer);

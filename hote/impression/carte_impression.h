@@ -14,7 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 class QSpinBox;
 
 namespace hote {
@@ -41,9 +41,9 @@ public:
     QComboBox *listePapiers() const { return papiers; }
     QSpinBox *champCopies() const { return copies; }
     QCheckBox *caseSansQuestion() const { return sansQuestion; }
-    QPushButton *boutonImprimer() const { return imprimer; }
-    QPushButton *boutonAnnuler() const { return annuler; }
-    QPushButton *boutonPdf() const { return pdf; }
+    QAbstractButton *boutonImprimer() const { return imprimer; }
+    QAbstractButton *boutonAnnuler() const { return annuler; }
+    QAbstractButton *boutonPdf() const { return pdf; }
     QString raison() const;
     QWidget *carte() const { return fond; }
 
@@ -81,9 +81,9 @@ private:
     QComboBox *papiers = nullptr;
     QSpinBox *copies = nullptr;
     QCheckBox *sansQuestion = nullptr;
-    QPushButton *pdf = nullptr;
-    QPushButton *annuler = nullptr;
-    QPushButton *imprimer = nullptr;
+    QAbstractButton *pdf = nullptr;
+    QAbstractButton *annuler = nullptr;
+    QAbstractButton *imprimer = nullptr;
     QImage ombre;
     bool repondu = false;
 };

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QJsonDocument>
 #include <QPrinter>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -355,7 +356,7 @@ public:
         ASSERT_TRUE(carte->isVisible());
         carte->listeImprimantes()->setCurrentIndex(carte->listeImprimantes()->findData(imprimante));
         carte->caseSansQuestion()->setChecked(sansQuestion);
-        QPushButton *bouton = action == CarteImpression::Action::imprimer ? carte->boutonImprimer()
+        QAbstractButton *bouton = action == CarteImpression::Action::imprimer ? carte->boutonImprimer()
             : action == CarteImpression::Action::pdf                      ? carte->boutonPdf()
                                                                           : carte->boutonAnnuler();
         QTest::mouseClick(bouton, Qt::LeftButton);
