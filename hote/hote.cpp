@@ -6,6 +6,7 @@
 #include "hote/demarrage.h"
 #include "hote/dialogues_ouverts.h"
 #include "hote/geometrie_retenue.h"
+#include "hote/logitheque.h"
 #include "hote/impression_page.h"
 #include "hote/mesure.h"
 #include "hote/methodes_canal.h"
@@ -45,7 +46,7 @@ struct Hote::Prive final : SuiviVue {
     DialoguesOuverts dialogues{socle, chargement};
     TelechargementsPage telechargements{socle};
     ImpressionPage impression{socle};
-    RaccourcisPage raccourcis{socle, [this] { impression.imprimer(); }};
+    RaccourcisPage raccourcis{socle, [this] { impression.imprimer(); }, [this](bool sansCache) { rechargerPage(sansCache); }};
     AccesPage acces{socle, [this] { ramenerFenetre(socle.fenetre.get()); }};
     GeometrieRetenue geometrie{socle};
     CouleurTitre couleurTitre{socle};
@@ -63,6 +64,19 @@ struct Hote::Prive final : SuiviVue {
         // The shortcuts belong to the page: on the program's own screens these keys are theirs,
         // and a dialog has them all.
         raccourcis.activer(socle.presence.siteAffiche() && socle.vue != nullptr && dialogues.vide());
+    }
+
+    // The user's own reload of the shop page (the shortcuts are off over our screens).
+    void rechargerPage(bool sansCache)
+    {
+        if (!socle.vue || socle.fin || socle.sortie || !socle.presence.siteAffiche())
+            return;
+        if (sansCache) {
+            chargement.commencerDu();
+            socle.vue->rechargerSansCache();
+        } else {
+            chargement.recharger();
+        }
     }
 
     // The way out (the window closed, Ctrl+Q): whatever the page has up, every dialog it waits on
@@ -184,11 +198,13 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     actions.executer = [p](const QString &script) { return p->executer(script); };
     actions.recharger = [p] { p->chargement.recharger(); };
     p->methodes = std::make_unique<MethodesCanal>(canal, p->socle.reglages, std::move(actions));
+    brancherReparation(canal);
 }
 
 Hote::~Hote()
 {
     d->methodes.reset();
+    debrancherReparation(d->socle.canal);
     d->geometrie.retenirSiAttendue();
     d->socle.fin = true;
     d->socle.vie.terminer();

@@ -1,6 +1,7 @@
 #include "hote/raccourcis_page.h"
 
 #include "contrat/canal_fenetre.h"
+#include "hote/rechargement.h"
 #include "hote/socle.h"
 #include "hote/zoom.h"
 
@@ -10,7 +11,8 @@
 
 namespace hote {
 
-RaccourcisPage::RaccourcisPage(SocleHote &socle, std::function<void()> imprimer)
+RaccourcisPage::RaccourcisPage(SocleHote &socle, std::function<void()> imprimer,
+                               std::function<void(bool sansCache)> recharger)
     : socle(socle), zoom(zoomLu(socle.reglages.valeur(contrat::cle::zoom)))
 {
     for (const QKeySequence &touches :
@@ -20,6 +22,8 @@ RaccourcisPage::RaccourcisPage(SocleHote &socle, std::function<void()> imprimer)
     ajouter(QKeySequence(QKeySequence::ZoomOut), [this] { changerZoom(zoomMoins(zoom)); });
     ajouter(QKeySequence(QStringLiteral("Ctrl+0")), [this] { changerZoom(zoomNormal); });
     ajouter(QKeySequence(QKeySequence::Print), std::move(imprimer));
+    for (const ToucheRechargement &t : touchesRechargement())
+        ajouter(t.touches, [recharger, sansCache = t.sansCache] { recharger(sansCache); });
 }
 
 void RaccourcisPage::ajouter(const QKeySequence &touches, std::function<void()> action)

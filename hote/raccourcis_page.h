@@ -11,11 +11,12 @@ namespace hote {
 
 struct SocleHote;
 
-// The page's keys: zoom in, zoom out, back to normal size (kept in the settings file) and print.
+// The page's keys: zoom in, zoom out, back to normal size (kept in the settings file), print and
+// reload.
 // They belong to the page: on the program's own screens, or under a dialog, they are off.
 class RaccourcisPage {
 public:
-    RaccourcisPage(SocleHote &socle, std::function<void()> imprimer);
+    RaccourcisPage(SocleHote &socle, std::function<void()> imprimer, std::function<void(bool sansCache)> recharger);
     RaccourcisPage(const RaccourcisPage &) = delete;
     RaccourcisPage &operator=(const RaccourcisPage &) = delete;
 

@@ -130,6 +130,8 @@ public:
     virtual void charger(const QUrl &adresse) = 0;
     // Loads the current address again (or the start address when the page has none).
     virtual void recharger() = 0;
+    // The user's reload past the cache: the document and everything it loads asked for afresh.
+    virtual void rechargerSansCache() = 0;
     virtual void arreter() = 0;
     // Puts a fresh page in place of a hung one (this releases its renderer and answers its
     // scripts) and loads the current address in it.
@@ -146,7 +148,7 @@ public:
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 6;
+constexpr int versionInterfaceVue = 7;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

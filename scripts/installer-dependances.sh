@@ -5,11 +5,12 @@ set -euo pipefail
 paquets=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libqt6printsupport6
-  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-translations-l10n
+  hunspell-fr hunspell-en-us
   qcoro-qt6-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libx11-dev libxdamage-dev libwayland-dev qt6-wayland
-  weston at-spi2-core python3-pyatspi dbus
+  weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick xfwm4 openbox
   lintian devscripts
   clang-14 libclang-rt-14-dev

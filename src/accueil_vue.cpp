@@ -4,6 +4,7 @@
 #include "contrat/canal_fenetre.h"
 #include "plateforme/courbes.h"
 #include "plateforme/trace.h"
+#include "src/composant_absent.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -20,10 +21,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-#ifndef KORVA_ADRESSE_COMPOSANT
-#define KORVA_ADRESSE_COMPOSANT "https://developer.microsoft.com/microsoft-edge/webview2/#download"
-#endif
 
 namespace korva {
 
@@ -81,8 +78,6 @@ Envoi envoiDe(AccueilState *s)
 } // namespace
 
 StyleBarres styleBarres(QRgb haut, QRgb bas) { return {fondClair(haut), fondClair(bas)}; }
-
-QString adresseInstallationComposant() { return QStringLiteral(KORVA_ADRESSE_COMPOSANT); }
 
 Voile::Voile(QPixmap image, QWidget *parent) : QWidget(parent), image(std::move(image))
 {
@@ -189,12 +184,32 @@ QWidget *Accueil::creerEcran(Ecran e)
                                   s->site->relanceManuelle,
                                   [s] { s->site->recharger(); }, palette, this);
     case Ecran::composantAbsent:
-        return new EcranComposantAbsent([s] { s->site->ouvrirDehors(adresseInstallationComposant()); }, palette, this);
+        return new EcranComposantAbsent([this] { reparerComposant(); }, palette, this);
     case Ecran::ouverture:
     case Ecran::boutique:
         break;
     }
     return nullptr;
+}
+
+void Accueil::reparerComposant()
+{
+    [](QPointer<Accueil> accueil, SiteWindows &site) -> QCoro::Task<void> {
+        const NoticeComposant notice = noticeComposant();
+        QVariant reponse;
+        try {
+            reponse = co_await site.demanderAuHote(notice.methode, notice.argument);
+        } catch (const plateforme::ErreurAppel &) {
+            // The host could not: nothing more to say.
+        } catch (const plateforme::ErreurSansGestionnaire &) {
+            // A host without the method has nothing to say either.
+        }
+        // The home may be gone by now, and its page model with it.
+        if (!accueil)
+            co_return;
+        accueil->noteComposant = noteApresReparation(reponse);
+        accueil->planifierConstruction();
+    }(this, *state->site);
 }
 
 void Accueil::actualiserEcran(Ecran e)
@@ -210,7 +225,7 @@ void Accueil::actualiserEcran(Ecran e)
                                 s->site->relanceManuelle,
                                 [s] { s->site->recharger(); }, palette);
     else if (auto *absent = qobject_cast<EcranComposantAbsent *>(ecran.data()))
-        absent->reconstruire([s] { s->site->ouvrirDehors(adresseInstallationComposant()); }, palette);
+        absent->reconstruire([this] { reparerComposant(); }, palette, noteComposant);
     Q_UNUSED(e);
 }
 

@@ -29,9 +29,6 @@ struct StyleBarres {
 // Dark icons on a light bar, by the look's one brightness rule (`fondClair`).
 StyleBarres styleBarres(QRgb haut, QRgb bas);
 
-// Where the missing-component notice sends the user: the official runtime download page.
-QString adresseInstallationComposant();
-
 // Paints a grabbed picture at a changing opacity over what lies below: the outgoing screen of a
 // cross-fade, or the opening overlay while it fades out. It never takes pointer input.
 class Voile : public QWidget {
@@ -90,6 +87,8 @@ private:
     void noterPremiereImage();
     QWidget *creerEcran(Ecran e);
     void actualiserEcran(Ecran e);
+    // The missing-component notice's button: asks the host to bring the component back.
+    void reparerComposant();
     bool estDescendant(QObject *objet) const;
 
     std::unique_ptr<AccueilState> state;
@@ -105,6 +104,7 @@ private:
     bool constructionPrevue = false;
     bool premiereImage = false;
     std::optional<Ecran> ecranTrace; // the last screen traced (KORVA_TRACE)
+    std::optional<QString> noteComposant; // what the host did for the missing component, when worth saying
     plateforme::Vie vie;
 };
 

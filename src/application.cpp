@@ -33,7 +33,8 @@ void ApplicationKorvaLune::preparer(QApplication &application)
         }
     }
     application.setWindowIcon(icone);
-    // The toolkit's own texts in English (United States); the program's texts are French literals.
+    // The toolkit's formats are those of English (United States); its texts follow the desktop's
+    // language (the host loads them); the program's texts are French literals.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     chargerPolices();

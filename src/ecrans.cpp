@@ -1,4 +1,5 @@
 #include "src/ecrans.h"
+#include "src/composant_absent.h"
 
 #include "apparence/couleurs.h"
 #include "apparence/texte.h"
@@ -300,17 +301,17 @@ void EcranHorsLigne::reconstruire(bool rechargementEnCours, bool pageLente, bool
     contenu->reconstruire(palette, entrees(rechargementEnCours, pageLente, relanceManuelle, std::move(reessayer)));
 }
 
-Cadre::Entrees EcranComposantAbsent::entrees(std::function<void()> installer)
+Cadre::Entrees EcranComposantAbsent::entrees(std::function<void()> installer, std::optional<QString> note)
 {
+    const NoticeComposant notice = noticeComposant();
     Cadre::Entrees e;
     e.icone = icone::puzzle;
     e.iconeBouton = icone::telecharger;
-    e.titre = QStringLiteral("Un composant de Windows manque");
-    e.explication = QStringLiteral(
-        "KorvaLune utilise « Microsoft Edge WebView2 », déjà présent sur Windows 11. Installez-le une fois "
-        "(gratuit, site de Microsoft), puis rouvrez KorvaLune.");
-    e.libelleBouton = QStringLiteral("Installer WebView2");
+    e.titre = notice.titre;
+    e.explication = notice.explication;
+    e.libelleBouton = notice.libelleBouton;
     e.action = std::move(installer);
+    e.note = std::move(note);
     return e;
 }
 
@@ -320,9 +321,10 @@ EcranComposantAbsent::EcranComposantAbsent(std::function<void()> installer, cons
     remplir(this, contenu);
 }
 
-void EcranComposantAbsent::reconstruire(std::function<void()> installer, const Palette &palette)
+void EcranComposantAbsent::reconstruire(std::function<void()> installer, const Palette &palette,
+                                        std::optional<QString> note)
 {
-    contenu->reconstruire(palette, entrees(std::move(installer)));
+    contenu->reconstruire(palette, entrees(std::move(installer), std::move(note)));
 }
 
 } // namespace korva

@@ -89,10 +89,12 @@ class EcranComposantAbsent : public QWidget {
     Q_OBJECT
 public:
     EcranComposantAbsent(std::function<void()> installer, const Palette &palette, QWidget *parent = nullptr);
-    void reconstruire(std::function<void()> installer, const Palette &palette);
+    // `note`: what the host did for the component, when it is worth saying.
+    void reconstruire(std::function<void()> installer, const Palette &palette,
+                      std::optional<QString> note = std::nullopt);
 
     Cadre *cadre() const { return contenu; }
-    static Cadre::Entrees entrees(std::function<void()> installer);
+    static Cadre::Entrees entrees(std::function<void()> installer, std::optional<QString> note = std::nullopt);
 
 private:
     Cadre *contenu;

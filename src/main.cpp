@@ -2,7 +2,9 @@
 #include "hote/arret.h"
 #include "hote/hote.h"
 #include "hote/instance.h"
+#include "hote/ligne_commande.h"
 #include "hote/plateforme_affichage.h"
+#include "hote/traductions.h"
 #include "plateforme/canal.h"
 #include "plateforme/horloge.h"
 #include "src/application.h"
@@ -26,11 +28,15 @@ QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 
 int main(int argc, char **argv)
 {
+    // Answered before any display, application object or running instance is reached.
+    if (const auto statut = hote::repondreLigneCommande(argc, argv))
+        return *statut;
     hote::Hote::preparerProcessus();
     if (!hote::preparerAffichage(argc, argv))
         return 1;
     QApplication application(argc, argv);
     korva::ApplicationKorvaLune::preparer(application);
+    hote::chargerTraductions();
 
     hote::OptionsHote options = hote::OptionsHote::depuisEnvironnement();
     hote::InstanceUnique instance(QFileInfo(options.fichierReglages).absolutePath());

@@ -92,6 +92,12 @@ void SiteWindows::couleurFenetre(QRgb couleur)
 
 void SiteWindows::ouvrirDehors(const QString &adresse) { canal.envoyer(contrat::methode::ouvrirDehors, adresse); }
 
+QCoro::Task<QVariant> SiteWindows::demanderAuHote(QString methode, QVariant argument)
+{
+    // Only the channel is used: the model may be gone when the reply comes.
+    co_return co_await canal.appeler(std::move(methode), std::move(argument));
+}
+
 void SiteWindows::dispose()
 {
     const bool dejaFerme = ferme;

@@ -18,6 +18,8 @@ public:
     void montrerSite(bool visible);
     void couleurFenetre(QRgb couleur);
     void ouvrirDehors(const QString &adresse);
+    // Calls a host's method for the program's own screens; its reply, or the channel's errors.
+    QCoro::Task<QVariant> demanderAuHote(QString methode, QVariant argument);
     void dispose() override;
 
 protected:

@@ -2,6 +2,7 @@
 // window's first frame, so the program's start never waits for the engine.
 
 #include "hote/langues.h"
+#include "hote/orthographe.h"
 #include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
@@ -127,6 +128,15 @@ QString scriptEcran(const QString &avant)
 // A page stuck in a script never answers the one above: the print goes on without it.
 constexpr int delaiPapierMs = 2000;
 
+// On Linux the engine keeps the page out of the accessibility tree unless told otherwise; told, it
+// builds the page's tree only once a screen reader (or another assistive tool) listens, so no one
+// else pays for it. A choice the user made in the environment stays.
+void ouvrirPageAuxLecteursDEcran()
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
 // One dialog a page waits on, from inside the engine's call: the answer and the loop that waits.
 struct Attente {
     quint64 numero = 0;
@@ -230,12 +240,20 @@ public:
         // The page in the desktop's languages: the engine starts with the first profile.
         const QStringList langues = hote::languesDuBureau();
         choisirLangueMoteur(langues.constFirst());
+        ouvrirPageAuxLecteursDEcran();
         // A named profile lives on disk; Qt 6's default one is off the record.
         profil = std::make_shared<QWebEngineProfile>(QStringLiteral("korvalune"));
         profil->setHttpAcceptLanguage(langues.join(QLatin1Char(',')));
         profil->setPersistentStoragePath(parametres.dossierDonnees + QStringLiteral("/web"));
         profil->setCachePath(parametres.dossierCache + QStringLiteral("/web"));
         profil->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        // The page's fields are checked in the desktop's languages, where a dictionary was built;
+        // set once the storage is in place, which starts the profile's settings afresh.
+        if (const QStringList orthographe = hote::languesOrthographe(langues, hote::dictionnairesDisponibles());
+            !orthographe.isEmpty()) {
+            profil->setSpellCheckLanguages(orthographe);
+            profil->setSpellCheckEnabled(true);
+        }
         if (!parametres.agent.isEmpty())
             profil->setHttpUserAgent(parametres.agent);
         garde.poserService(depart);
@@ -298,6 +316,12 @@ public:
     {
         page->navigationHote = true;
         page->load(adresseCourante());
+    }
+
+    void rechargerSansCache() override
+    {
+        page->navigationHote = true;
+        page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
     }
 
     void arreter() override { page->triggerAction(QWebEnginePage::Stop); }

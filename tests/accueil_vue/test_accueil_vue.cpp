@@ -2,6 +2,7 @@
 #include "plateforme/horloge_virtuelle.h"
 #include "src/accueil_vue.h"
 #include "src/application.h"
+#include "src/composant_absent.h"
 #include "src/compte.h"
 #include "src/ecrans.h"
 #include "src/ouverture.h"
@@ -142,8 +143,8 @@ struct Banc : ::testing::Test {
             const auto &appel = appels[appelsVus];
             if (appel.methode == "recharger")
                 vu << QStringLiteral("hote recharger");
-            else if (appel.methode == "ouvrirDehors")
-                vu << QStringLiteral("hote ouvrirDehors ") + appel.argument.toString();
+            else if (appel.methode == "ouvrirDehors" || appel.methode == "reparerComposant")
+                vu << (QStringLiteral("hote ") + appel.methode + u' ' + appel.argument.toString()).trimmed();
         }
         vu << decrire();
     }
@@ -316,7 +317,9 @@ TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
     const QString nouvelEssai = QStringLiteral("horsLigne roue \"Nouvel essai…\"");
     const QString relanceManuelle =
         QStringLiteral("horsLigne Réessayer \"La page s’est arrêtée plusieurs fois de suite : réessayez quand vous voulez\"");
-    const QString installer = QStringLiteral("hote ouvrirDehors ") + adresseInstallationComposant();
+    const NoticeComposant notice = noticeComposant();
+    const QString installer = (QStringLiteral("hote ") + notice.methode + u' ' + notice.argument.toString()).trimmed();
+    const QString composantAbsent = QStringLiteral("composantAbsent ") + notice.libelleBouton;
     struct Cas {
         const char *nom;
         std::function<void(Banc &)> scenario;
@@ -388,13 +391,52 @@ TEST_F(Banc, ceQueLAccueilDonneASesEcrans)
              b.cliquerBouton();
              b.voir();
          },
-         {"composantAbsent Installer WebView2", installer, installer, "composantAbsent Installer WebView2"}},
+         {composantAbsent, installer, installer, composantAbsent}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         recreer();
         c.scenario(*this);
         EXPECT_EQ(vu, c.attendu);
+    }
+}
+
+// The missing-component notice's button asks the host to bring the component back, and says what
+// the host did when that is worth saying: the command copied for want of a software centre.
+TEST_F(Banc, laNoticeDuComposantDitCeQueLHoteAFait)
+{
+    const NoticeComposant notice = noticeComposant();
+    const QString composantAbsent = QStringLiteral("composantAbsent ") + notice.libelleBouton;
+    const QString installer = (QStringLiteral("hote ") + notice.methode + u' ' + notice.argument.toString()).trimmed();
+    struct Cas {
+        const char *nom;
+        HoteFactice::Reponse reponse;
+    };
+    const std::vector<Cas> cas = {
+        {"la logitheque s'ouvre", HoteFactice::Reponse::de(QStringLiteral("logitheque"))},
+        {"la commande est copiee", HoteFactice::Reponse::de(QStringLiteral("commande"))},
+        {"l'hote echoue", HoteFactice::Reponse::echec()},
+        {"l'hote ne connait pas la methode", HoteFactice::Reponse::sansGestionnaire()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        recreer();
+        hote.scripter(notice.methode, [r = c.reponse](const QVariant &) { return r; });
+        aller(500);
+        etat("composantAbsent");
+        aller(3400);
+        voir();
+        cliquerBouton();
+        aller(3500);
+        voir();
+        const std::optional<QString> note = noteApresReparation(
+            c.reponse.genre == HoteFactice::Reponse::Genre::valeur ? c.reponse.valeur : QVariant());
+        EXPECT_EQ(vu, QStringList({composantAbsent, installer,
+                                   composantAbsent + (note ? " \"" + *note + "\"" : QString())}));
+        // Only the copied command is worth a note.
+        EXPECT_EQ(note.has_value(), notice.methode == QLatin1String("reparerComposant")
+                                        && c.reponse.valeur == QStringLiteral("commande"));
+        hote.scripter(notice.methode, [](const QVariant &) { return HoteFactice::Reponse::rien(); });
     }
 }
 

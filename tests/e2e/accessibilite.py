@@ -5,6 +5,7 @@ where the test can send no input events (a headless Wayland compositor).
     accessibilite.py saisir <accessible name> <text>   puts the text in that field
     accessibilite.py presser <accessible name>         activates that button
     accessibilite.py arbre                             prints the tree
+    accessibilite.py trouver <role> <accessible name>  waits until a node of that role and name shows
 
 Exit status 0 when done, 1 when the program or the control was not found in time."""
 
@@ -80,6 +81,8 @@ def main(arguments):
             return 1
         bouton.queryAction().doAction(0)
         return 0
+    if len(arguments) == 3 and arguments[0] == "trouver":
+        return 0 if attendre(arguments[2], {arguments[1]}) is not None else 1
     print(__doc__, file=sys.stderr)
     return 2
 

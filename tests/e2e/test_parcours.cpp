@@ -176,12 +176,20 @@ TEST_F(Parcours, ComposantAbsent)
     QDir().mkpath(QFileInfo(copie).absolutePath());
     ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAMME), copie));
     Service service;
-    Programme programme(dossiers, service.adresse(), copie);
+    // A desktop with no software centre: the notice's button copies the reinstalling command.
+    const QString bureauVide = dossiers.racine() + QStringLiteral("/bureau-vide");
+    QDir().mkpath(bureauVide);
+    Programme programme(dossiers, service.adresse(), copie,
+                        {{QStringLiteral("XDG_DATA_DIRS"), bureauVide}, {QStringLiteral("XDG_CONFIG_DIRS"), bureauVide}});
     ASSERT_TRUE(programme.attendre(QStringLiteral("ecran composantAbsent"))) << programme.resume().toStdString();
     ASSERT_TRUE(programme.trouverFenetre());
     pause(600);
     const QImage image = programme.capture(QStringLiteral("composant-absent-clair"));
     EXPECT_TRUE(proche(couleurDeFond(image), paletteClaire.fond)) << nomCouleur(couleurDeFond(image)).toStdString();
+    ASSERT_TRUE(programme.touches({QStringLiteral("Tab"), QStringLiteral("Return")}));
+    EXPECT_TRUE(programme.attendre(QStringLiteral("reparation commande"), 20'000)) << programme.resume().toStdString();
+    pause(600);
+    programme.capture(QStringLiteral("composant-absent-commande-copiee"));
     EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "src/composant_absent.h"
 #include "src/ecrans.h"
 
 #include "apparence/texte.h"
@@ -26,10 +27,6 @@ const QString titreHorsLigne = QStringLiteral("Pas de connexion internet");
 const QString explicationHorsLigne = QStringLiteral(
     "Cette page a besoin d’internet. Votre boutique, elle, s’ouvre aussi sans réseau dès qu’elle a été ouverte une "
     "fois avec internet sur cet appareil. Vérifiez le Wi-Fi ou les données mobiles.");
-const QString titreComposant = QStringLiteral("Un composant de Windows manque");
-const QString explicationComposant = QStringLiteral(
-    "KorvaLune utilise « Microsoft Edge WebView2 », déjà présent sur Windows 11. Installez-le une fois (gratuit, "
-    "site de Microsoft), puis rouvrez KorvaLune.");
 
 struct Vue {
     explicit Vue(QWidget &ecran)
@@ -100,24 +97,32 @@ TEST(Notices, HorsLigneSelonSesEntrees)
     }
 }
 
-TEST(Notices, ComposantAbsentSansJamaisDeNote)
+TEST(Notices, ComposantAbsentAvecUneNoteSeulementQuandOnLaDonne)
 {
+    // The words are those of the system the program was built for (textes_composant_*.cpp).
+    const NoticeComposant notice = noticeComposant();
     int installations = 0;
     EcranComposantAbsent ecran([&] { ++installations; }, paletteSombre);
     ecran.resize(1100, 760);
     ecran.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ecran));
+    const QString note = QStringLiteral("La commande est copiée.");
     for (const Palette *p : {&paletteSombre, &paletteClaire}) {
-        ecran.reconstruire([&] { ++installations; }, *p);
-        Vue v(ecran);
-        EXPECT_EQ(v.titre->text(), titreComposant);
-        EXPECT_EQ(v.explication->text(), explicationComposant);
-        EXPECT_TRUE(v.visible(v.bouton));
-        EXPECT_EQ(v.bouton->text(), QStringLiteral("Installer WebView2"));
-        EXPECT_FALSE(v.visible(v.roue));
-        EXPECT_FALSE(v.visible(v.note));
-        EXPECT_EQ(ecran.cadre()->entrees().icone, icone::puzzle);
-        EXPECT_EQ(ecran.cadre()->entrees().iconeBouton, icone::telecharger);
+        for (const std::optional<QString> &donnee : {std::optional<QString>(), std::optional<QString>(note)}) {
+            ecran.reconstruire([&] { ++installations; }, *p, donnee);
+            Vue v(ecran);
+            EXPECT_EQ(v.titre->text(), notice.titre);
+            EXPECT_EQ(v.explication->text(), notice.explication);
+            EXPECT_TRUE(v.visible(v.bouton));
+            EXPECT_EQ(v.bouton->text(), notice.libelleBouton);
+            EXPECT_FALSE(v.visible(v.roue));
+            EXPECT_EQ(v.visible(v.note), donnee.has_value());
+            if (donnee) {
+                EXPECT_EQ(v.note->text(), *donnee);
+            }
+            EXPECT_EQ(ecran.cadre()->entrees().icone, icone::puzzle);
+            EXPECT_EQ(ecran.cadre()->entrees().iconeBouton, icone::telecharger);
+        }
     }
     QTest::mouseClick(Vue(ecran).bouton, Qt::LeftButton);
     EXPECT_EQ(installations, 1);

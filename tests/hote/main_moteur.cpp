@@ -41,6 +41,9 @@ int main(int argc, char **argv)
     // A small script heap: a page that exhausts it kills its renderer at once, not after gigabytes.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream --js-flags=--max-old-space-size=128");
     hote::Hote::preparerProcessus();
+    // The dictionaries built beside the program, as the program finds them.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+        qputenv("QTWEBENGINE_DICTIONARIES_PATH", KORVA_DOSSIER_BIN "/qtwebengine_dictionaries");
     // Under Xvfb (the test command runs the suite inside xvfb-run) the real X11 path is used;
     // without a display the pages still run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

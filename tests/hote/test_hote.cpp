@@ -1857,6 +1857,50 @@ TEST_F(RaccourcisTest, SurLesEcransDuProgrammeLesTouchesLeurAppartiennent)
     }
 }
 
+// F5 and Ctrl+R reload the shop page and Ctrl+Shift+R past the cache; over our screens the keys
+// are theirs. Either reload ends in the one outcome the program hears of.
+TEST_F(RaccourcisTest, F5EtCtrlRRechargentLaPageJamaisNosEcrans)
+{
+    struct Cas {
+        const char *nom;
+        Qt::Key cle;
+        Qt::KeyboardModifiers modificateurs;
+        int rechargements;
+        int sansCache;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const std::vector<Cas> cas = {
+        {"F5", Qt::Key_F5, Qt::NoModifier, 1, 0},
+        {"Ctrl+R", Qt::Key_R, ctrl, 1, 0},
+        {"Ctrl+Shift+R", Qt::Key_R, ctrl | Qt::ShiftModifier, 0, 1},
+        {"R alone: the page's typing", Qt::Key_R, Qt::NoModifier, 0, 0},
+        {"Shift+R: the page's typing", Qt::Key_R, Qt::ShiftModifier, 0, 0},
+        {"Alt+R: not ours", Qt::Key_R, Qt::AltModifier, 0, 0},
+    };
+    champ->setFocus();
+    for (const bool affiche : {false, true, false}) {
+        appeler(QStringLiteral("afficherSite"), affiche);
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + (affiche ? ", shop shown" : ", program's screen"));
+            const int avant = vue->rechargements;
+            const int avantSansCache = vue->rechargementsSansCache;
+            evenements.clear();
+            touche(c.cle, c.modificateurs);
+            EXPECT_EQ(vue->rechargements - avant, affiche ? c.rechargements : 0);
+            EXPECT_EQ(vue->rechargementsSansCache - avantSansCache, affiche ? c.sansCache : 0);
+            if (affiche && c.rechargements + c.sansCache > 0) {
+                // The reload fails: the program hears it and shows its offline notice.
+                vue->suivi.chargementCommence(QUrl(adresseDepart));
+                vue->suivi.chargementTermine(hote::IssueChargement::indisponible);
+                tourner();
+                EXPECT_EQ(evenements, QStringList({QStringLiteral("horsLigne")}));
+            } else {
+                EXPECT_TRUE(evenements.isEmpty());
+            }
+        }
+    }
+}
+
 TEST_F(RaccourcisTest, UneImpressionPasseParLeDialogueUneALaFois)
 {
     struct Dialogue {

@@ -35,6 +35,7 @@ public:
     QWidget *widget() override { return vue; }
     void charger(const QUrl &adresse) override { chargements.push_back(adresse); }
     void recharger() override { ++rechargements; }
+    void rechargerSansCache() override { ++rechargementsSansCache; }
     void arreter() override
     {
         ++arrets;
@@ -84,6 +85,7 @@ public:
     std::vector<QUrl> chargements;
     std::vector<Script> scripts;
     int rechargements = 0;
+    int rechargementsSansCache = 0;
     int arrets = 0;
     int relances = 0;
     QVariant reponseImmediate;

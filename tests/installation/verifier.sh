@@ -36,7 +36,7 @@ if [[ $mode == --paquet ]]; then
   dependances=$(champ Depends)
   nomme() { [[ ", $1," == *", $2"[\ ,]* ]]; } # nomme <relation field> <package>
   # The engine's helper process and the windowing plugins are found by no library scan.
-  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins; do
+  for paquet in libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
     nomme "$dependances" "$paquet" || echec "Depends lacks $paquet: $dependances"
   done
   doubles=$(tr ',' '\n' <<<"$dependances" | awk '{ print $1 }' | sort | uniq -d | tr '\n' ' ')
@@ -157,12 +157,17 @@ for page in man/man1/korvalune.1.gz man/fr/man1/korvalune.1.gz; do
   fi
 done
 
+# The spelling dictionaries, French and English at least, beside the program where the engine looks.
+for langue in fr en-US; do
+  [[ -s $prefixe/lib/korvalune/qtwebengine_dictionaries/$langue.bdic ]] || echec "no $langue spelling dictionary"
+done
+
 # Nothing else: no test, tool or stand-in service lands on the user's machine.
 attendus=$(
   cd "$racine"
   find . \( -type f -o -type l \) | sort
 )
-autres=$(grep -vE '^\./usr/(bin/korvalune|lib/korvalune/(korvalune|korvaweb\.so)|share/applications/korvalune\.desktop|share/metainfo/com\.korvalune\.KorvaLune\.metainfo\.xml|share/doc/korvalune/(copyright|changelog\.gz)|share/man/(fr/)?man1/korvalune\.1\.gz|share/icons/hicolor/([0-9]+x[0-9]+/apps/korvalune\.png|scalable/apps/korvalune\.svg))$' <<<"$attendus" || true)
+autres=$(grep -vE '^\./usr/(bin/korvalune|lib/korvalune/(korvalune|korvaweb\.so|qtwebengine_dictionaries/[a-z]+(-[A-Z]+)?\.bdic)|share/applications/korvalune\.desktop|share/metainfo/com\.korvalune\.KorvaLune\.metainfo\.xml|share/doc/korvalune/(copyright|changelog\.gz)|share/man/(fr/)?man1/korvalune\.1\.gz|share/icons/hicolor/([0-9]+x[0-9]+/apps/korvalune\.png|scalable/apps/korvalune\.svg))$' <<<"$attendus" || true)
 [[ -z $autres ]] || echec "unexpected files installed: $autres"
 
 if [[ $mode == --paquet ]]; then

@@ -3,7 +3,8 @@
 namespace soutien {
 
 const QStringList HoteFactice::methodesConnues = {"demarrer", "afficherSite", "couleurTitre", "executer",
-                                                  "recharger", "ouvrirDehors", "preference", "retenir"};
+                                                  "recharger", "ouvrirDehors", "preference", "retenir",
+                                                  "reparerComposant"};
 
 struct HoteFactice::Attente {
     plateforme::Horloge *horloge = nullptr;
