@@ -21,13 +21,13 @@ void GardeDialogues::ferme() { derniereFin = horloge.maintenant(); }
 
 void GardeDialogues::taire(quint64 document) { documentsMuets.insert(document); }
 
-bool GardeImpression::admettre(bool gesteRecent)
+GardeImpression::Suite GardeImpression::decider(bool gesteRecent, bool sansQuestion)
 {
     const qint64 maintenant = horloge.maintenant();
-    if (!gesteRecent || maintenant - derniere < intervalleUs)
-        return false;
+    if (maintenant - derniere < intervalleUs || (!gesteRecent && !sansQuestion))
+        return Suite::refuser;
     derniere = maintenant;
-    return true;
+    return sansQuestion ? Suite::imprimer : Suite::demander;
 }
 
 } // namespace hote

@@ -43,16 +43,27 @@ private:
     std::set<quint64> documentsMuets;
 };
 
-// The page's own print requests (window.print()) open the print dialog only right after a user's
-// gesture in the page, and at most one a second: a page printing in a loop never brings it back.
+// The page's own print requests (window.print()): at most one a second, whatever else, so a page
+// printing in a loop never brings the card back nor empties a roll. The card opens only right
+// after a user's gesture in the page; once the user chose to print receipts without a question,
+// the page prints at once with no gesture (a till prints when the server has recorded the sale,
+// which comes a while after the click).
 class GardeImpression {
 public:
     static constexpr qint64 intervalleUs = 1'000'000;
 
+    enum class Suite {
+        refuser,  // nothing happens
+        demander, // the card opens
+        imprimer, // printed at once on the remembered printer
+    };
+
     explicit GardeImpression(plateforme::Horloge &horloge) : horloge(horloge) {}
 
-    // Whether the dialog may open now; an admitted request is counted.
-    bool admettre(bool gesteRecent);
+    // What the page's request comes to now; one not refused is counted.
+    Suite decider(bool gesteRecent, bool sansQuestion);
+    // Whether the card may open now (a pop-up's page); an admitted request is counted.
+    bool admettre(bool gesteRecent) { return decider(gesteRecent, false) == Suite::demander; }
 
 private:
     static constexpr qint64 jamais = std::numeric_limits<qint64>::min() / 2;

@@ -16,6 +16,8 @@ class QPrinter;
 
 namespace hote {
 
+class Spouleur;
+
 struct OptionsHote {
     QString fichierReglages;   // the settings file
     QString dossierDonnees;    // the web profile's storage
@@ -45,6 +47,8 @@ struct OptionsHote {
     // Asks the user how to print (the system's print dialog when not set). Must not block: it
     // calls `suite` later with whether to print on `imprimante`.
     std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogueImpression;
+    // The print spooler the printers come from (the system's CUPS when not set).
+    std::shared_ptr<Spouleur> spouleur;
     // Asks the user whether the page may use a device or save files unasked (our own dialog when
     // not set). Must not block: it calls `suite` later with the answer.
     std::function<void(const QString &question, QWidget *parent, std::function<void(bool)> suite)> dialoguePermission;

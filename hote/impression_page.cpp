@@ -1,66 +1,41 @@
 #include "hote/impression_page.h"
 
 #include "hote/socle.h"
-#include "plateforme/trace.h"
-
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace hote {
 
-namespace {
-
-// The system's print dialog, window-modal: the engine keeps running while it is open.
-void dialogueSysteme(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)
+ImpressionPage::ImpressionPage(SocleHote &socle)
+    : socle(socle),
+      impressions(ContexteImpression{
+          socle.horloge, socle.reglages, socle.fenetre.get(),
+          [&socle]() -> const korva::Palette & { return socle.paletteCourante(); },
+          [&socle](QWidget *carte) { socle.fenetre->poserDialogue(carte); }, [&socle] { socle.fenetre->rendreFocus(); },
+          [this](QPrinter *imprimante, std::function<void(bool)> fin) {
+              if (!this->socle.vue || finOuSortie())
+                  return false;
+              this->socle.vue->imprimer(imprimante, std::move(fin));
+              return true;
+          },
+          socle.options.dossierTelechargements, socle.options.espaceDisque, socle.options.spouleur,
+          socle.options.dialogueImpression})
 {
-    auto *dialogue = new QPrintDialog(imprimante, parent);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialogue, &QDialog::finished, dialogue,
-                     [suite = std::move(suite)](int resultat) { suite(resultat == QDialog::Accepted); });
-    dialogue->open();
 }
 
-} // namespace
-
-ImpressionPage::ImpressionPage(SocleHote &socle) : socle(socle), garde(socle.horloge) {}
-
-ImpressionPage::~ImpressionPage() = default;
+bool ImpressionPage::finOuSortie() const { return socle.fin || socle.sortie; }
 
 void ImpressionPage::demandee()
 {
-    // The page's own request: right after the user's gesture in it, and at most one a second.
-    // One made while a print is under way is dropped, not counted.
-    if (!socle.fin && !socle.sortie && !enCours && socle.vue && socle.presence.siteAffiche()
-        && garde.admettre(socle.gestes.gesteRecent()))
-        imprimer();
+    if (!finOuSortie() && socle.vue && socle.presence.siteAffiche())
+        impressions.parLaPage(socle.gestes.gesteRecent());
 }
 
-bool ImpressionPage::admise() { return !socle.fin && !socle.sortie && garde.admettre(socle.gestes.gesteRecent()); }
+bool ImpressionPage::admise() { return !finOuSortie() && impressions.admettreSurgissante(socle.gestes.gesteRecent()); }
 
 void ImpressionPage::imprimer()
 {
-    // Only the shop page is printed, and one print at a time.
-    if (!socle.vue || !socle.presence.siteAffiche() || enCours || socle.fin || socle.sortie)
-        return;
-    enCours = true;
-    plateforme::tracer(QStringLiteral("impression"));
-    imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    auto suite = [this, temoin = socle.vie.temoin()](bool accepte) {
-        if (!plateforme::vivant(temoin))
-            return;
-        if (!accepte || !socle.vue || socle.fin) {
-            enCours = false;
-            return;
-        }
-        socle.vue->imprimer(imprimante.get(), [this, temoin](bool) {
-            if (plateforme::vivant(temoin))
-                enCours = false;
-        });
-    };
-    if (socle.options.dialogueImpression)
-        socle.options.dialogueImpression(imprimante.get(), socle.fenetre.get(), suite);
-    else
-        dialogueSysteme(imprimante.get(), socle.fenetre.get(), suite);
+    // Only the shop page is printed.
+    if (socle.vue && socle.presence.siteAffiche() && !finOuSortie())
+        impressions.parLUtilisateur();
 }
 
 } // namespace hote

@@ -1,23 +1,16 @@
 #pragma once
 
-#include "hote/garde_dialogues.h"
-
-#include <memory>
-
-class QPrinter;
+#include "hote/impression/impressions.h"
 
 namespace hote {
 
 struct SocleHote;
 
-// Printing the shop's page: one print at a time, asked for by the user (Ctrl+P) or by the page
-// right after the user's gesture in it, at most once a second.
+// Printing the shop's page: the user's Ctrl+P always shows the card; the page's own request by the
+// print rules (gesture, rate, the user's remembered choice).
 class ImpressionPage {
 public:
     explicit ImpressionPage(SocleHote &socle);
-    ~ImpressionPage();
-    ImpressionPage(const ImpressionPage &) = delete;
-    ImpressionPage &operator=(const ImpressionPage &) = delete;
 
     void imprimer();
     // The page's own request.
@@ -26,10 +19,10 @@ public:
     bool admise();
 
 private:
+    bool finOuSortie() const;
+
     SocleHote &socle;
-    std::unique_ptr<QPrinter> imprimante;
-    bool enCours = false;
-    GardeImpression garde;
+    Impressions impressions;
 };
 
 } // namespace hote

@@ -35,8 +35,14 @@ M = [
  ('rendu-stabilite', 'hote/chargement_page.cpp', "constexpr qint64 delaiStabiliteUs = 30'000'000;", "constexpr qint64 delaiStabiliteUs = 29'000'000;"),
  ('theme-premiere-image', 'hote/couleur_titre.cpp', 'changer(couleurDeTitre(socle.themeClair()));', 'changer(couleurDeTitre(false));'),
  ('theme-defaut', 'contrat/canal_fenetre.h', 'inline constexpr bool clairParDefaut = true;', 'inline constexpr bool clairParDefaut = false;'),
+ ('impression-geste', 'hote/garde_dialogues.cpp', '(!gesteRecent && !sansQuestion)', '(false && !sansQuestion)'),
+ ('impression-seconde', 'hote/garde_dialogues.cpp', 'maintenant - derniere < intervalleUs', 'maintenant - derniere < intervalleUs - 1'),
+ ('impression-retenu-ignore', 'hote/impression/impressions.cpp', 'garde.decider(gesteRecent, retenu && retenu->sansQuestion)', 'garde.decider(gesteRecent, false)'),
+ ('impression-retenu-cadence', 'hote/garde_dialogues.cpp', 'if (maintenant - derniere < intervalleUs || (!gesteRecent && !sansQuestion))', 'if ((maintenant - derniere < intervalleUs && !sansQuestion) || (!gesteRecent && !sansQuestion))'),
+ ('impression-copies', 'hote/impression/choix.cpp', 'n > copiesMaximum)', 'n > copiesMaximum + 1)'),
+ ('impression-nom', 'hote/impression/choix.cpp', 'if (texte.size() > maximum)', 'if (texte.size() > maximum + 1)'),
 ]
-cibles = ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes']
+cibles = ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes', 'tests_impression']
 env = dict(os.environ, QT_QPA_PLATFORM='offscreen', DISPLAY='')
 # This one races a worker thread on a busy machine and says nothing of a rule.
 sansCourse = '--gtest_filter=-*ChargementDuComposant*'

@@ -16,6 +16,7 @@ paquets=(
   lintian devscripts
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-inter woff2
+  libcups2-dev cups printer-driver-cups-pdf poppler-utils
   locales
 )
 # The machine may bring its own Node.js; Debian's would conflict with it.

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -79,6 +80,53 @@ void choisirLangueMoteur(const QString &langue)
     if (!options.contains("--lang="))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
+
+// Paper, not a screen: a page without print rules of its own is printed in its light theme (the
+// program sets the theme on the root element), whatever the program's. Gives back what it changed,
+// as JSON, or an empty string when the page has print rules and was left alone.
+const QString scriptPapier = QStringLiteral(R"JS((function(){
+  var regles = /(^|[^a-z-])print([^a-z-]|$)/i;
+  for (var i = 0; i < document.styleSheets.length; i++) {
+    var feuille = document.styleSheets[i];
+    try {
+      if (feuille.media && regles.test(feuille.media.mediaText)) return '';
+      var r = feuille.cssRules;
+      for (var j = 0; j < r.length; j++) if (r[j].media && regles.test(r[j].media.mediaText)) return '';
+    } catch (e) {}
+  }
+  var d = document.documentElement;
+  if (!d) return '';
+  var avant = {theme: d.getAttribute('data-theme'), schema: d.style.colorScheme};
+  d.setAttribute('data-theme', 'light');
+  d.style.colorScheme = 'light';
+  // Without backgrounds, words drawn light on a dark band would vanish: on paper they are black.
+  var encre = document.createElement('style');
+  encre.textContent = '@media print { :root, :root * { color: #000 !important; -webkit-text-fill-color: #000 !important; } }';
+  (document.head || d).appendChild(encre);
+  window.__korvaEncre = encre;
+  // The screen gets its theme back as soon as the document is laid out for paper, not once the
+  // toolkit has drawn every page.
+  window.addEventListener('afterprint', function () {
+    if (encre.parentNode) encre.parentNode.removeChild(encre);
+    if (d.getAttribute('data-theme') !== 'light') return;
+    if (avant.theme === null) d.removeAttribute('data-theme'); else d.setAttribute('data-theme', avant.theme);
+    d.style.colorScheme = avant.schema || '';
+  }, {once: true});
+  return JSON.stringify(avant);
+})())JS");
+
+QString scriptEcran(const QString &avant)
+{
+    // `avant` is JSON from the script above: a literal of the language as it stands.
+    return QStringLiteral("(function(a){var e=window.__korvaEncre;if(e&&e.parentNode)e.parentNode.removeChild(e);"
+                          "var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
+                          "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
+                          "d.style.colorScheme=a.schema||'';})(")
+        + avant + QStringLiteral(")");
+}
+
+// A page stuck in a script never answers the one above: the print goes on without it.
+constexpr int delaiPapierMs = 2000;
 
 // On Linux the engine keeps the page out of the accessibility tree unless told otherwise; told, it
 // builds the page's tree only once a screen reader (or another assistive tool) listens, so no one
@@ -212,6 +260,9 @@ public:
         profil->setUrlRequestInterceptor(&garde);
         // Windows open only from the user's clicks; the engine blocks the page's own.
         profil->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // Paper without the screen's backgrounds. Read when a page is made (a later change reaches
+        // no print in this engine), so a page's own print rules print without them too.
+        profil->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
         QObject::connect(profil.get(), &QWebEngineProfile::downloadRequested, profil.get(),
                          [this](QWebEngineDownloadRequest *demande) { telecharger(demande); });
         portee::garderLiensDeScript(profil.get());
@@ -312,7 +363,16 @@ public:
             return;
         }
         finImpression = std::move(fin);
-        vue->print(imprimante);
+        auto parti = std::make_shared<bool>(false);
+        const auto lancer = [this, imprimante, parti, temoin = vie.temoin()](const QVariant &avant) {
+            if (!plateforme::vivant(temoin) || *parti || !vue || !finImpression)
+                return;
+            *parti = true;
+            themeAvantImpression = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
+            vue->print(imprimante);
+        };
+        page->runJavaScript(scriptPapier, QWebEngineScript::ApplicationWorld, lancer);
+        QTimer::singleShot(delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
     }
 
     void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
@@ -441,6 +501,8 @@ private:
 
     void impressionFinie(bool reussi)
     {
+        if (const QString avant = std::exchange(themeAvantImpression, QString()); !avant.isEmpty() && page)
+            page->runJavaScript(scriptEcran(avant), QWebEngineScript::ApplicationWorld);
         if (auto fin = std::exchange(finImpression, nullptr))
             fin(reussi);
     }
@@ -512,6 +574,7 @@ private:
     std::vector<QPointer<PageKorva>> pagesSurgissantes;
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
+    QString themeAvantImpression; // what the print changed in the page, to put back
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     std::set<quint32> retenus; // downloads held until the host says
     std::shared_ptr<QWebEngineProfile> profil;

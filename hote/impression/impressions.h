@@ -1,0 +1,92 @@
+#pragma once
+
+#include "hote/garde_dialogues.h"
+#include "hote/impression/avis.h"
+#include "hote/impression/carte_impression.h"
+#include "hote/impression/choix.h"
+#include "hote/impression/spouleur.h"
+#include "hote/reglages.h"
+#include "hote/telechargements.h"
+#include "plateforme/horloge.h"
+#include "plateforme/vie.h"
+#include "apparence/palette.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace hote {
+
+// What printing needs of the host.
+struct ContexteImpression {
+    plateforme::Horloge &horloge;
+    Reglages &reglages;
+    QWidget *fenetre = nullptr;
+    std::function<const korva::Palette &()> palette;
+    // Puts the card over the window; gives the keyboard back once it went.
+    std::function<void(QWidget *carte)> poserCarte;
+    std::function<void()> rendreFocus;
+    // Prints the shop page on `imprimante`, which must live until `fin`; false when there is no
+    // page to print.
+    std::function<bool(QPrinter *imprimante, std::function<void(bool reussi)> fin)> imprimerPage;
+    QString dossierTelechargements;
+    std::function<EspaceDisque(const QString &dossier)> espaceDisque; // the system's when empty
+    std::shared_ptr<Spouleur> spouleur;                               // the system's CUPS when empty
+    // Stands in for the card when set (tests of the host): asks about `imprimante`, then `suite`.
+    std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogue;
+};
+
+// The page's and the user's prints: one at a time; the card, or at once on the remembered printer
+// when the user chose so; a printer gone, paused or refusing brings the card back with the reason.
+class Impressions {
+public:
+    explicit Impressions(ContexteImpression contexte);
+    // A print being prepared keeps its printer: the engine may still be drawing on it.
+    ~Impressions();
+    Impressions(const Impressions &) = delete;
+    Impressions &operator=(const Impressions &) = delete;
+
+    // The page's window.print(); dropped, uncounted, while a print is under way.
+    void parLaPage(bool gesteRecent);
+    // A pop-up's page's window.print(): whether its own dialog may open now.
+    bool admettreSurgissante(bool gesteRecent) { return garde.admettre(gesteRecent); }
+    // The user's Ctrl+P: always the card.
+    void parLUtilisateur();
+    bool enCours() const { return occupe; }
+
+    CarteImpression *carte() const { return carteOuverte; }
+    AvisImpression *avis() const { return avisImpression; }
+
+private:
+    void demander(const QString &raison);
+    void montrerCarte(std::vector<Imprimante> liste, const QString &raison);
+    void reponseCarte(int action, const ChoixImpression &choix);
+    void verifierPuisImprimer(const ChoixImpression &choix, bool sansCarte);
+    void imprimerSur(const ChoixImpression &choix, const Imprimante &imprimante, bool sansCarte);
+    void enregistrerPdf();
+    void terminer();
+    void annoncer(const QString &texte, bool actionChanger);
+    std::optional<ChoixImpression> choixRetenu() const;
+    // `travail` off the GUI thread when the spooler may wait, then `suite` back on it.
+    template <class T> void horsFil(std::function<T()> travail, std::function<void(T)> suite);
+
+    ContexteImpression ctx;
+    GardeImpression garde;
+    std::unique_ptr<QPrinter> imprimante;
+    bool occupe = false;
+    QPointer<CarteImpression> carteOuverte;
+    QPointer<AvisImpression> avisImpression;
+    plateforme::Vie vie;
+};
+
+// Where "Enregistrer en PDF" saves: a free name in the downloads folder, or empty when the folder
+// cannot be made or its disk would be left too full.
+QString cheminPdf(const QString &dossier, const EspaceDisque &espace);
+
+} // namespace hote

@@ -1,0 +1,147 @@
+#include "hote/impression/spouleur.h"
+
+#include <QPageSize>
+#include <QPrinter>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hote {
+
+namespace {
+
+// The widths of the receipt rolls tills use.
+constexpr qreal largeursRouleaux[] = {80, 58, 57};
+
+// The same paper printed to its edges is listed twice by some printers: the user picks a size,
+// the printer its margins.
+QString sansBord(QString nom)
+{
+    if (nom.endsWith(QLatin1String("_borderless")))
+        nom.chop(int(qstrlen("_borderless")));
+    return nom;
+}
+
+QString attribut(const cups_dest_t *dest, const char *nom)
+{
+    return QString::fromUtf8(cupsGetOption(nom, dest->num_options, dest->options));
+}
+
+QString libelleDe(const cups_dest_t *dest)
+{
+    const QString info = attribut(dest, "printer-info").trimmed();
+    return info.isEmpty() ? QString::fromUtf8(dest->name) : info;
+}
+
+std::vector<Papier> papiersDe(cups_dest_t *dest, QString &parDefaut)
+{
+    std::vector<Papier> papiers;
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info)
+        return papiers;
+    const int nombre = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < nombre && i < 200; ++i) {
+        cups_size_t taille{};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &taille))
+            continue;
+        const QSizeF mm(taille.width / 100.0, taille.length / 100.0);
+        if (mm.width() <= 0 || mm.height() <= 0)
+            continue;
+        const QString nom = sansBord(QString::fromUtf8(taille.media));
+        if (std::any_of(papiers.begin(), papiers.end(), [&nom](const Papier &p) { return p.nom == nom; }))
+            continue;
+        const char *localise = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &taille);
+        QString libelle = localise ? QString::fromUtf8(localise).trimmed() : QString();
+        // The library spells unknown sizes in inches and in English: ours says it in French.
+        if (libelle.isEmpty() || libelle.contains(QLatin1String(" x ")) || libelle.startsWith(QLatin1String("Custom")))
+            libelle = libellePapier(nom, mm);
+        papiers.push_back({nom, libelle, mm});
+    }
+    // The queue's own "media-default"; the library's pick of a default size may be another one.
+    if (ipp_attribute_t *media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+        const QString nom = sansBord(QString::fromUtf8(ippGetString(media, 0, nullptr)));
+        if (std::any_of(papiers.begin(), papiers.end(), [&nom](const Papier &p) { return p.nom == nom; }))
+            parDefaut = nom;
+    }
+    cupsFreeDestInfo(info);
+    return papiers;
+}
+
+class SpouleurCups final : public Spouleur {
+public:
+    std::vector<Imprimante> imprimantes() override
+    {
+        cups_dest_t *dests = nullptr;
+        const int nombre = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        std::vector<Imprimante> liste;
+        for (int i = 0; i < nombre; ++i) {
+            cups_dest_t *dest = &dests[i];
+            if (dest->instance)
+                continue; // the user's saved option sets of a queue, not another printer
+            Imprimante imprimante;
+            imprimante.nom = QString::fromUtf8(dest->name);
+            imprimante.libelle = libelleDe(dest);
+            imprimante.parDefaut = dest->is_default != 0;
+            imprimante.papiers = papiersDe(dest, imprimante.papierParDefaut);
+            liste.push_back(std::move(imprimante));
+        }
+        cupsFreeDests(nombre, dests);
+        std::stable_sort(liste.begin(), liste.end(),
+                         [](const Imprimante &a, const Imprimante &b) { return a.parDefaut && !b.parDefaut; });
+        return liste;
+    }
+
+    EtatImprimante etat(const QString &nom) override
+    {
+        EtatImprimante etat{nom, {}};
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nom.toUtf8().constData(), nullptr);
+        if (!dest) {
+            const ipp_status_t erreur = cupsLastError();
+            etat.raison = erreur == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erreur == IPP_STATUS_ERROR_INTERNAL
+                ? QStringLiteral("Le service d’impression de l’ordinateur ne répond pas.")
+                : QStringLiteral("L’imprimante « %1 » n’est plus connue de l’ordinateur.").arg(nom);
+            return etat;
+        }
+        etat.libelle = libelleDe(dest);
+        // printer-state: 3 idle, 4 printing, 5 stopped (paused by someone, or in error).
+        if (attribut(dest, "printer-state") == QLatin1String("5"))
+            etat.raison = QStringLiteral("L’imprimante « %1 » est en pause.").arg(etat.libelle);
+        else if (attribut(dest, "printer-is-accepting-jobs") == QLatin1String("false"))
+            etat.raison = QStringLiteral("L’imprimante « %1 » refuse les impressions pour le moment.").arg(etat.libelle);
+        cupsFreeDests(1, dest);
+        return etat;
+    }
+
+    bool viser(QPrinter &imprimante, const QString &nom) override
+    {
+        imprimante.setPrinterName(nom);
+        return imprimante.printerName() == nom && imprimante.outputFormat() == QPrinter::NativeFormat;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Spouleur> spouleurCups() { return std::make_shared<SpouleurCups>(); }
+
+QString libellePapier(const QString &nom, QSizeF millimetres)
+{
+    // Sizes come in points or hundredths of millimetres: 80.1 mm is the 80 mm roll.
+    const auto mm = [](qreal v) {
+        const qreal entier = std::round(v);
+        return std::abs(v - entier) < 0.5 ? QString::number(qint64(entier)) : QString::number(v, 'f', 1);
+    };
+    const qreal largeur = millimetres.width();
+    const bool rouleau = nom.contains(QLatin1String("roll"), Qt::CaseInsensitive)
+        || std::any_of(std::begin(largeursRouleaux), std::end(largeursRouleaux),
+                       [largeur](qreal l) { return std::abs(largeur - l) < 0.6; });
+    if (rouleau)
+        return QStringLiteral("Rouleau %1 mm").arg(mm(largeur));
+    const QPageSize connu(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (connu.id() != QPageSize::Custom)
+        return connu.name();
+    return QStringLiteral("%1 × %2 mm").arg(mm(largeur), mm(millimetres.height()));
+}
+
+} // namespace hote

@@ -1,0 +1,533 @@
+// Printing on its own: the page's print rules on the virtual clock, the remembered choice kept in
+// the settings file, the print card offscreen with real key events, and the prints and the card's
+// return against a stand-in spooler (the real one is in the engine tests).
+
+#include "hote/garde_dialogues.h"
+#include "hote/impression/carte_impression.h"
+#include "hote/impression/impressions.h"
+#include "plateforme/horloge_virtuelle.h"
+#include "apparence/palette.h"
+#include "tests/support/impression.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QPrinter>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using hote::CarteImpression;
+using hote::ChoixImpression;
+using hote::GardeImpression;
+using hote::Imprimante;
+
+namespace {
+
+constexpr qint64 seconde = 1'000'000;
+
+// ----- The page's print rules ----------------------------------------------------------------
+
+// Each row: a request made `apres` after the last one let through (none before when negative),
+// with or without a gesture just before, with or without the remembered choice.
+struct CasGarde {
+    const char *nom;
+    qint64 apres;
+    bool geste;
+    bool sansQuestion;
+    GardeImpression::Suite attendu;
+};
+
+TEST(GardeImpressionTest, GesteCadenceEtChoixRetenu)
+{
+    using S = GardeImpression::Suite;
+    const CasGarde cas[] = {
+        {"first, after a click", -1, true, false, S::demander},
+        {"first, no click", -1, false, false, S::refuser},
+        {"first, no click, remembered", -1, false, true, S::imprimer},
+        {"first, click, remembered", -1, true, true, S::imprimer},
+        {"a second after, click", seconde, true, false, S::demander},
+        {"just under a second, click", seconde - 1, true, false, S::refuser},
+        {"just under a second, remembered", seconde - 1, false, true, S::refuser},
+        {"a second after, remembered", seconde, false, true, S::imprimer},
+        {"long after, no click", 60 * seconde, false, false, S::refuser},
+    };
+    for (const CasGarde &c : cas) {
+        SCOPED_TRACE(c.nom);
+        plateforme::HorlogeVirtuelle horloge;
+        horloge.avancer(100 * seconde);
+        GardeImpression garde(horloge);
+        if (c.apres >= 0) {
+            ASSERT_EQ(garde.decider(true, false), S::demander);
+            horloge.avancer(c.apres);
+        }
+        EXPECT_EQ(garde.decider(c.geste, c.sansQuestion), c.attendu);
+    }
+}
+
+TEST(GardeImpressionTest, UnRefusNeCompteNiNeRetarde)
+{
+    plateforme::HorlogeVirtuelle horloge;
+    GardeImpression garde(horloge);
+    // A page printing every 300 ms: refused within the second, never counted, so the next second's
+    // request is measured from the last one let through.
+    ASSERT_EQ(garde.decider(true, true), GardeImpression::Suite::imprimer);
+    int imprimes = 1;
+    for (int i = 0; i < 20; ++i) {
+        horloge.avancer(300'000);
+        imprimes += garde.decider(false, true) == GardeImpression::Suite::imprimer;
+    }
+    // 6 s in all: one a second at most.
+    EXPECT_EQ(imprimes, 6);
+    horloge.avancer(seconde);
+    EXPECT_TRUE(garde.admettre(true)) << "a pop-up's request, a second after the last one";
+}
+
+// ----- The remembered choice in the settings file --------------------------------------------
+
+TEST(ChoixImpressionTest, LuBorneEtIgnoreQuandFaux)
+{
+    const QJsonObject bon = hote::versJson({QStringLiteral("Caisse"), QStringLiteral("X80MMY297MM"), 2, true});
+    const auto avec = [&bon](const char *cle, const QJsonValue &v) {
+        QJsonObject o = bon;
+        if (v.isUndefined())
+            o.remove(QLatin1String(cle));
+        else
+            o.insert(QLatin1String(cle), v);
+        return QJsonValue(o);
+    };
+    struct Cas {
+        const char *nom;
+        QJsonValue valeur;
+        bool lu;
+    };
+    const Cas cas[] = {
+        {"as written", bon, true},
+        {"not an object", QJsonValue(QStringLiteral("Caisse")), false},
+        {"array", QJsonValue(QJsonArray{1, 2}), false},
+        {"no printer", avec("imprimante", QJsonValue::Undefined), false},
+        {"empty printer", avec("imprimante", QString()), false},
+        {"blank printer", avec("imprimante", QStringLiteral("   ")), false},
+        {"longest printer", avec("imprimante", QString(hote::longueurNomImprimanteMaximale, QLatin1Char('a'))), true},
+        {"printer too long", avec("imprimante", QString(hote::longueurNomImprimanteMaximale + 1, QLatin1Char('a'))), false},
+        {"control in printer", avec("imprimante", QStringLiteral("Cai\nsse")), false},
+        {"printer a number", avec("imprimante", 3), false},
+        {"empty paper: the printer's own", avec("papier", QString()), true},
+        {"paper too long", avec("papier", QString(hote::longueurPapierMaximale + 1, QLatin1Char('p'))), false},
+        {"no copies", avec("copies", QJsonValue::Undefined), false},
+        {"one copy", avec("copies", 1), true},
+        {"zero copies", avec("copies", 0), false},
+        {"most copies", avec("copies", hote::copiesMaximum), true},
+        {"too many copies", avec("copies", hote::copiesMaximum + 1), false},
+        {"half a copy", avec("copies", 1.5), false},
+        {"copies as text", avec("copies", QStringLiteral("2")), false},
+        {"huge copies", avec("copies", 1e300), false},
+        {"no flag", avec("sansQuestion", QJsonValue::Undefined), false},
+        {"flag as text", avec("sansQuestion", QStringLiteral("true")), false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(hote::choixLu(c.valeur).has_value(), c.lu);
+    }
+    const auto relu = hote::choixLu(bon);
+    ASSERT_TRUE(relu);
+    EXPECT_EQ(*relu, (ChoixImpression{QStringLiteral("Caisse"), QStringLiteral("X80MMY297MM"), 2, true}));
+}
+
+// ----- The card ------------------------------------------------------------------------------
+
+std::vector<Imprimante> imprimantesEssai()
+{
+    return {
+        {QStringLiteral("Caisse"), QStringLiteral("Imprimante de la caisse"), true,
+         {{QStringLiteral("A4"), QStringLiteral("A4"), {210, 297}},
+          {QStringLiteral("X80MMY297MM"), QStringLiteral("Rouleau 80 mm"), {80, 297}},
+          {QStringLiteral("X58MMY297MM"), QStringLiteral("Rouleau 58 mm"), {58, 297}}},
+         QStringLiteral("X80MMY297MM")},
+        {QStringLiteral("Bureau"), QStringLiteral("Bureau"), false,
+         {{QStringLiteral("A4"), QStringLiteral("A4"), {210, 297}}, {QStringLiteral("Letter"), QStringLiteral("Letter"), {216, 279}}},
+         QStringLiteral("A4")},
+    };
+}
+
+QString dossierArtefacts()
+{
+    const QString dossier = qEnvironmentVariable("KORVA_ARTEFACTS", QDir::tempPath() + QStringLiteral("/korva-artefacts"))
+        + QStringLiteral("/impression");
+    QDir().mkpath(dossier);
+    return dossier;
+}
+
+class CarteTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        fenetre = std::make_unique<QWidget>();
+        fenetre->resize(900, 640);
+        // A white page under the veil.
+        fenetre->setAutoFillBackground(true);
+        QPalette blanc = fenetre->palette();
+        blanc.setColor(QPalette::Window, Qt::white);
+        fenetre->setPalette(blanc);
+        fenetre->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenetre.get()));
+    }
+
+    CarteImpression *ouvrir(std::vector<Imprimante> liste, const std::optional<ChoixImpression> &retenu = std::nullopt,
+                            const QString &raison = {}, const korva::Palette &p = korva::paletteClaire)
+    {
+        auto *carte = new CarteImpression(std::move(liste), retenu, raison, p, fenetre.get());
+        carte->surReponse = [this](CarteImpression::Action a, const ChoixImpression &c) { reponses.push_back({a, c}); };
+        carte->couvrirParent();
+        fenetre->activateWindow();
+        QApplication::processEvents();
+        return carte;
+    }
+
+    std::unique_ptr<QWidget> fenetre;
+    std::vector<std::pair<CarteImpression::Action, ChoixImpression>> reponses;
+};
+
+TEST_F(CarteTest, LImprimanteParDefautDabordEtSesPapiers)
+{
+    CarteImpression *carte = ouvrir(imprimantesEssai());
+    EXPECT_EQ(carte->listeImprimantes()->count(), 2);
+    EXPECT_EQ(carte->listeImprimantes()->currentData().toString(), QStringLiteral("Caisse"));
+    EXPECT_EQ(carte->listeImprimantes()->itemText(0), QStringLiteral("Imprimante de la caisse (par défaut)"));
+    EXPECT_EQ(carte->listePapiers()->count(), 3);
+    EXPECT_EQ(carte->listePapiers()->currentText(), QStringLiteral("Rouleau 80 mm")) << "the printer's default paper";
+    EXPECT_EQ(carte->champCopies()->value(), 1);
+    EXPECT_FALSE(carte->caseSansQuestion()->isChecked());
+    EXPECT_EQ(carte->caseSansQuestion()->text(), QStringLiteral("Ne plus demander pour les tickets"));
+    EXPECT_EQ(carte->boutonImprimer()->text(), QStringLiteral("Imprimer"));
+    EXPECT_EQ(carte->boutonAnnuler()->text(), QStringLiteral("Annuler"));
+    EXPECT_EQ(carte->boutonPdf()->text(), QStringLiteral("Enregistrer en PDF"));
+    // Another printer: its own papers.
+    carte->listeImprimantes()->setCurrentIndex(1);
+    EXPECT_EQ(carte->listePapiers()->count(), 2);
+    EXPECT_EQ(carte->listePapiers()->currentData().toString(), QStringLiteral("A4"));
+
+    // A screen reader hears a dialog named "Imprimer".
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(carte);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Dialog);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Imprimer"));
+}
+
+TEST_F(CarteTest, LeChoixRetenuEstRepris)
+{
+    CarteImpression *carte =
+        ouvrir(imprimantesEssai(), ChoixImpression{QStringLiteral("Bureau"), QStringLiteral("Letter"), 3, true},
+               QStringLiteral("L’imprimante « Caisse » est en pause."));
+    EXPECT_EQ(carte->listeImprimantes()->currentData().toString(), QStringLiteral("Bureau"));
+    EXPECT_EQ(carte->listePapiers()->currentData().toString(), QStringLiteral("Letter"));
+    EXPECT_EQ(carte->champCopies()->value(), 3);
+    EXPECT_TRUE(carte->caseSansQuestion()->isChecked());
+    EXPECT_EQ(carte->raison(), QStringLiteral("L’imprimante « Caisse » est en pause."));
+    EXPECT_TRUE(carte->findChild<QLabel *>() != nullptr);
+}
+
+TEST_F(CarteTest, EntreeImprimeEchapAnnuleTabResteDansLaCarte)
+{
+    CarteImpression *carte = ouvrir(imprimantesEssai());
+    EXPECT_EQ(QApplication::focusWidget(), carte->boutonImprimer());
+    // Tab goes round the card's controls and comes back; nothing under the veil gets it.
+    QWidget *premier = QApplication::focusWidget();
+    std::vector<QWidget *> vus;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        vus.push_back(QApplication::focusWidget());
+        EXPECT_TRUE(carte->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    EXPECT_EQ(vus.back(), premier);
+    EXPECT_NE(std::find(vus.begin(), vus.end(), carte->caseSansQuestion()), vus.end());
+    // Ticks the box with the keyboard, then Enter on a control that is not a button prints.
+    carte->caseSansQuestion()->setFocus();
+    QTest::keyClick(carte->caseSansQuestion(), Qt::Key_Space);
+    carte->champCopies()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(reponses.size(), 1u);
+    EXPECT_EQ(reponses[0].first, CarteImpression::Action::imprimer);
+    EXPECT_EQ(reponses[0].second,
+              (ChoixImpression{QStringLiteral("Caisse"), QStringLiteral("X80MMY297MM"), 2, true}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(reponses.size(), 1u) << "answered once";
+    delete carte;
+
+    carte = ouvrir(imprimantesEssai());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(reponses.size(), 2u);
+    EXPECT_EQ(reponses[1].first, CarteImpression::Action::annuler);
+    delete carte;
+
+    // Enter on "Enregistrer en PDF" saves; with no printer at all, only that is offered.
+    carte = ouvrir({});
+    EXPECT_FALSE(carte->boutonImprimer()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), carte->boutonPdf());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(reponses.size(), 3u);
+    EXPECT_EQ(reponses[2].first, CarteImpression::Action::pdf);
+}
+
+TEST_F(CarteTest, DansLesDeuxThemes)
+{
+    for (const korva::Palette *p : {&korva::paletteClaire, &korva::paletteSombre}) {
+        CarteImpression *carte = ouvrir(imprimantesEssai(), std::nullopt,
+                                        p->clair ? QString() : QStringLiteral("L’imprimante « Caisse » est en pause."), *p);
+        const QImage image = fenetre->grab().toImage();
+        image.save(dossierArtefacts() + (p->clair ? QStringLiteral("/carte-claire.png") : QStringLiteral("/carte-sombre.png")));
+        const qreal dpr = image.devicePixelRatio();
+        const QRect r = carte->carte()->geometry();
+        const QRgb fond = image.pixel(int((r.right() - 8) * dpr), int((r.top() + 8) * dpr));
+        EXPECT_LE(std::abs(qGray(fond) - qGray(p->carte)), 8) << std::hex << fond;
+        delete carte;
+    }
+}
+
+// ----- Prints, against a stand-in spooler ----------------------------------------------------
+
+class SpouleurEssai : public hote::Spouleur {
+public:
+    std::vector<Imprimante> imprimantes() override { return liste; }
+    hote::EtatImprimante etat(const QString &nom) override
+    {
+        const auto it = raisons.find(nom);
+        return {nom, it == raisons.end() ? QString() : it->second};
+    }
+    bool bloquant() const override { return false; }
+    bool viser(QPrinter &, const QString &nom) override
+    {
+        visee = nom;
+        return true;
+    }
+
+    std::vector<Imprimante> liste = imprimantesEssai();
+    QString visee;
+    std::map<QString, QString> raisons;
+};
+
+class ImpressionsTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        // Never the machine's own spooler: a port nothing listens on.
+        qputenv("CUPS_SERVER", "127.0.0.1:9");
+        ASSERT_TRUE(dossier.isValid());
+        fenetre = std::make_unique<QWidget>();
+        fenetre->resize(900, 640);
+        fenetre->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenetre.get()));
+        reglages = std::make_unique<hote::Reglages>(dossier.filePath(QStringLiteral("reglages.json")));
+        creer();
+    }
+
+    void creer()
+    {
+        hote::ContexteImpression c{horloge, *reglages, fenetre.get(),
+                                   []() -> const korva::Palette & { return korva::paletteSombre; }, {}, {},
+                                   [this](QPrinter *imprimante, std::function<void(bool)> fin) {
+                                       travaux.push_back({imprimante->outputFileName().isEmpty() ? spouleur->visee : QString(), imprimante->copyCount(),
+                                                          imprimante->pageLayout().pageSize().sizePoints(),
+                                                          imprimante->outputFileName()});
+                                       finTravail = std::move(fin);
+                                       return true;
+                                   },
+                                   dossier.filePath(QStringLiteral("Téléchargements")), {}, spouleur, {}};
+        impressions = std::make_unique<hote::Impressions>(std::move(c));
+    }
+
+    void imprimer(CarteImpression::Action action, bool sansQuestion, const QString &imprimante = QStringLiteral("Caisse"))
+    {
+        CarteImpression *carte = impressions->carte();
+        ASSERT_NE(carte, nullptr);
+        ASSERT_TRUE(carte->isVisible());
+        carte->listeImprimantes()->setCurrentIndex(carte->listeImprimantes()->findData(imprimante));
+        carte->caseSansQuestion()->setChecked(sansQuestion);
+        QAbstractButton *bouton = action == CarteImpression::Action::imprimer ? carte->boutonImprimer()
+            : action == CarteImpression::Action::pdf                      ? carte->boutonPdf()
+                                                                          : carte->boutonAnnuler();
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    bool carteMontree() const { return impressions->carte() && impressions->carte()->isVisible(); }
+
+    struct Travail {
+        QString imprimante;
+        int copies;
+        QSize points;
+        QString fichier;
+    };
+    plateforme::HorlogeVirtuelle horloge;
+    QTemporaryDir dossier;
+    std::unique_ptr<QWidget> fenetre;
+    std::unique_ptr<hote::Reglages> reglages;
+    std::shared_ptr<SpouleurEssai> spouleur = std::make_shared<SpouleurEssai>();
+    std::unique_ptr<hote::Impressions> impressions;
+    std::vector<Travail> travaux;
+    std::function<void(bool)> finTravail;
+};
+
+TEST_F(ImpressionsTest, LeChoixRetenuImprimeLesTicketsSansCarte)
+{
+    horloge.avancer(10 * seconde);
+    // No gesture, nothing remembered: nothing.
+    impressions->parLaPage(false);
+    EXPECT_FALSE(carteMontree());
+    // After a click: the card, "Imprimer" with "Ne plus demander": one job, on the 80 mm roll.
+    impressions->parLaPage(true);
+    ASSERT_TRUE(carteMontree());
+    imprimer(CarteImpression::Action::imprimer, true);
+    ASSERT_EQ(travaux.size(), 1u);
+    EXPECT_EQ(travaux[0].imprimante, QStringLiteral("Caisse"));
+    EXPECT_NEAR(travaux[0].points.width(), 227, 2) << "80 mm";
+    const auto retenu = hote::choixLu(reglages->valeur(hote::cleImpression));
+    ASSERT_TRUE(retenu);
+    EXPECT_TRUE(retenu->sansQuestion);
+    EXPECT_EQ(retenu->papier, QStringLiteral("X80MMY297MM"));
+    // While it prints, the page's next request is dropped.
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(true);
+    EXPECT_EQ(travaux.size(), 1u);
+    finTravail(true);
+    EXPECT_FALSE(impressions->avis() && impressions->avis()->isVisible()) << "the user saw the card";
+
+    // The next receipt, with no click at all: printed at once, no card, and said at the bottom.
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false);
+    EXPECT_FALSE(carteMontree());
+    ASSERT_EQ(travaux.size(), 2u);
+    EXPECT_EQ(travaux[1].imprimante, QStringLiteral("Caisse"));
+    finTravail(true);
+    ASSERT_NE(impressions->avis(), nullptr);
+    EXPECT_EQ(impressions->avis()->texte(), QStringLiteral("Ticket envoyé à « Imprimante de la caisse »"));
+    EXPECT_EQ(impressions->avis()->boutonAction()->text(), QStringLiteral("Changer d’imprimante"));
+    // Its action is the user's way back to the card, with the remembered choice.
+    impressions->avis()->boutonAction()->click();
+    ASSERT_TRUE(carteMontree());
+    EXPECT_TRUE(impressions->carte()->caseSansQuestion()->isChecked());
+    EXPECT_FALSE(impressions->avis()->isVisible());
+    imprimer(CarteImpression::Action::annuler, true);
+    EXPECT_EQ(travaux.size(), 2u);
+    // Within the second after it: not again.
+    horloge.avancer(seconde - 1);
+    impressions->parLaPage(false);
+    EXPECT_EQ(travaux.size(), 2u);
+    horloge.avancer(1);
+    impressions->parLaPage(false);
+    ASSERT_EQ(travaux.size(), 3u);
+    finTravail(true);
+    // The message goes after a few seconds.
+    horloge.avancer(hote::AvisImpression::dureeUs);
+    EXPECT_FALSE(impressions->avis()->isVisible());
+
+    // Ctrl+P always shows the card, with the remembered choice.
+    impressions->parLUtilisateur();
+    ASSERT_TRUE(carteMontree());
+    EXPECT_TRUE(impressions->carte()->caseSansQuestion()->isChecked());
+    // Unticked there: the receipts ask again (and need a gesture).
+    imprimer(CarteImpression::Action::imprimer, false);
+    finTravail(true);
+    ASSERT_EQ(travaux.size(), 4u);
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false);
+    EXPECT_EQ(travaux.size(), 4u);
+    EXPECT_FALSE(carteMontree());
+}
+
+TEST_F(ImpressionsTest, UneImprimanteEmpecheeRameneLaCarteAvecSaRaison)
+{
+    reglages->ecrireValeur(hote::cleImpression,
+                           hote::versJson({QStringLiteral("Caisse"), QStringLiteral("X80MMY297MM"), 1, true}));
+    struct Cas {
+        const char *nom;
+        std::function<void()> panne;
+        QString raison;
+    };
+    const Cas cas[] = {
+        {"paused", [this] { spouleur->raisons[QStringLiteral("Caisse")] = QStringLiteral("L’imprimante « Caisse » est en pause."); },
+         QStringLiteral("L’imprimante « Caisse » est en pause.")},
+        {"gone", [this] { spouleur->liste.erase(spouleur->liste.begin()); },
+         QStringLiteral("L’imprimante « Caisse » n’est plus connue de l’ordinateur.")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        spouleur->liste = imprimantesEssai();
+        spouleur->raisons.clear();
+        c.panne();
+        horloge.avancer(2 * seconde);
+        const std::size_t avant = travaux.size();
+        impressions->parLaPage(false);
+        EXPECT_EQ(travaux.size(), avant) << "nothing sent";
+        ASSERT_TRUE(carteMontree());
+        EXPECT_EQ(impressions->carte()->raison(), c.raison);
+        // The same document goes to another printer from the card.
+        imprimer(CarteImpression::Action::imprimer, true, QStringLiteral("Bureau"));
+        ASSERT_EQ(travaux.size(), avant + 1);
+        EXPECT_EQ(travaux.back().imprimante, QStringLiteral("Bureau"));
+        finTravail(true);
+        reglages->ecrireValeur(hote::cleImpression,
+                               hote::versJson({QStringLiteral("Caisse"), QStringLiteral("X80MMY297MM"), 1, true}));
+    }
+
+    // The engine could not make the document: the card comes back, saying so.
+    spouleur->liste = imprimantesEssai();
+    spouleur->raisons.clear();
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false);
+    ASSERT_FALSE(carteMontree());
+    finTravail(false);
+    ASSERT_TRUE(carteMontree());
+    EXPECT_EQ(impressions->carte()->raison(), QStringLiteral("L’impression n’a pas pu être préparée. Réessayez."));
+    imprimer(CarteImpression::Action::annuler, true);
+    EXPECT_FALSE(impressions->enCours());
+}
+
+TEST_F(ImpressionsTest, EnregistrerEnPdfDansTelechargements)
+{
+    impressions->parLUtilisateur();
+    imprimer(CarteImpression::Action::pdf, false);
+    ASSERT_EQ(travaux.size(), 1u);
+    EXPECT_EQ(travaux[0].fichier, dossier.filePath(QStringLiteral("Téléchargements/Impression.pdf")));
+    QFile(travaux[0].fichier).open(QIODevice::WriteOnly);
+    finTravail(true);
+    EXPECT_EQ(impressions->avis()->texte(), QStringLiteral("Enregistré dans Téléchargements : « Impression.pdf »"));
+    EXPECT_FALSE(reglages->valeur(hote::cleImpression).isObject()) << "a PDF is no printer choice";
+    // Never over an earlier file.
+    horloge.avancer(2 * seconde);
+    impressions->parLUtilisateur();
+    imprimer(CarteImpression::Action::pdf, false);
+    ASSERT_EQ(travaux.size(), 2u);
+    EXPECT_EQ(travaux[1].fichier, dossier.filePath(QStringLiteral("Téléchargements/Impression (1).pdf")));
+}
+
+TEST_F(ImpressionsTest, FermerPendantUneImpressionNeCassePas)
+{
+    reglages->ecrireValeur(hote::cleImpression,
+                           hote::versJson({QStringLiteral("Caisse"), QString(), 1, true}));
+    impressions->parLaPage(false);
+    ASSERT_EQ(travaux.size(), 1u);
+    auto fin = finTravail;
+    impressions.reset();
+    fin(true); // the engine's late end: nothing happens
+    creer();
+    impressions->parLUtilisateur();
+    ASSERT_TRUE(carteMontree());
+    impressions.reset(); // with the card up
+    QApplication::processEvents();
+}
+
+} // namespace
