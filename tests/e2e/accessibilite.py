@@ -24,29 +24,34 @@ def programme():
     return None
 
 
-def chercher(noeud, nom, roles, profondeur=0):
+def chercher(noeud, nom, roles, pages, profondeur=0):
     if profondeur > 30:
         return None
     try:
-        if noeud.name == nom and noeud.getRoleName() in roles and noeud.getState().contains(pyatspi.STATE_SHOWING):
+        role = noeud.getRoleName()
+        if noeud.name == nom and role in roles and noeud.getState().contains(pyatspi.STATE_SHOWING):
             return noeud
+        # The shop page waits under the program's screens with a form of the same names: the
+        # program's own controls are looked for outside it.
+        if not pages and role.startswith("document"):
+            return None
         enfants = [noeud.getChildAtIndex(i) for i in range(noeud.childCount)]
     except Exception:  # a control that went away while we looked
         return None
     for enfant in enfants:
         if enfant is not None:
-            trouve = chercher(enfant, nom, roles, profondeur + 1)
+            trouve = chercher(enfant, nom, roles, pages, profondeur + 1)
             if trouve is not None:
                 return trouve
     return None
 
 
-def attendre(nom, roles, secondes=60):
+def attendre(nom, roles, pages=False, secondes=60):
     fin = time.monotonic() + secondes
     while time.monotonic() < fin:
         app = programme()
         if app is not None:
-            controle = chercher(app, nom, roles)
+            controle = chercher(app, nom, roles, pages)
             if controle is not None:
                 return controle
         time.sleep(0.3)
@@ -82,7 +87,7 @@ def main(arguments):
         bouton.queryAction().doAction(0)
         return 0
     if len(arguments) == 3 and arguments[0] == "trouver":
-        return 0 if attendre(arguments[2], {arguments[1]}) is not None else 1
+        return 0 if attendre(arguments[2], {arguments[1]}, pages=True) is not None else 1
     print(__doc__, file=sys.stderr)
     return 2
 
