@@ -176,6 +176,9 @@ TEST_F(BureauMoteurTest, F5RechargeLaPageDeLaBoutiqueEtPasNosEcrans)
         ASSERT_EQ(executer(QStringLiteral("window.marque = 'avant'; window.marque")), QVariant(QStringLiteral("avant")));
         const int avant = requetesDe("/recharge");
         const int prets = int(evenements.count(QStringLiteral("pret")));
+        // A fresh document may leave the window without the keyboard on a server with no window
+        // manager: the key goes to the window as the user's would.
+        ASSERT_TRUE(activer());
         touche(c.cle, c.modificateurs);
         if (c.recharge) {
             ASSERT_TRUE(attendreEvenement(QStringLiteral("pret"), prets + 1));
