@@ -38,7 +38,15 @@ inline constexpr std::array hote{demarrer, afficherSite, couleurTitre, executer,
 
 // The program's one method, called by the host: a map with `champ::evenement`.
 inline constexpr QLatin1StringView etat{"etat"};
+// Asked of the host by the missing-component notice; answered with a `reparation` below.
+inline constexpr QLatin1StringView reparerComposant{"reparerComposant"};
 } // namespace methode
+
+// How the host offers the component back: the software centre opened, or the command copied.
+namespace reparation {
+inline constexpr QLatin1StringView logitheque{"logitheque"};
+inline constexpr QLatin1StringView commande{"commande"};
+} // namespace reparation
 
 // Names inside the maps the methods carry.
 namespace champ {

@@ -1,5 +1,6 @@
 #include "hote/logitheque.h"
 
+#include "contrat/canal_fenetre.h"
 #include "plateforme/canal.h"
 #include "plateforme/trace.h"
 
@@ -20,7 +21,7 @@ namespace hote {
 
 namespace {
 
-const QString methode = QStringLiteral("reparerComposant");
+const QString methode = contrat::methode::reparerComposant;
 
 // The value of `cle` in the sections `sections` of a desktop-entry style file.
 QStringList valeurs(const QString &chemin, const QStringList &sections, const QString &cle)
@@ -99,8 +100,8 @@ Reparation reparerComposant()
 void brancherReparation(plateforme::Canal &canal)
 {
     canal.definirGestionnaireHote(methode, [](QVariant) -> QCoro::Task<QVariant> {
-        co_return reparerComposant() == Reparation::logitheque ? QStringLiteral("logitheque")
-                                                                : QStringLiteral("commande");
+        co_return QString(reparerComposant() == Reparation::logitheque ? contrat::reparation::logitheque
+                                                                        : contrat::reparation::commande);
     });
 }
 
