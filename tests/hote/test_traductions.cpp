@@ -108,6 +108,8 @@ TEST(Orthographe, LesDictionnairesDesLanguesDuBureau)
     EXPECT_TRUE(hote::languesOrthographe({QStringLiteral("fr-FR")}, {}).isEmpty());
 }
 
+// Built with the web component only (the sanitizer build leaves it out).
+#ifdef KORVA_DOSSIER_DICTIONNAIRES
 TEST(Orthographe, LesDictionnairesConstruitsSontLa)
 {
     // The build converts Debian's French and English dictionaries beside the program.
@@ -115,5 +117,6 @@ TEST(Orthographe, LesDictionnairesConstruitsSontLa)
     EXPECT_TRUE(noms.contains(QStringLiteral("fr"))) << noms.join(u',').toStdString();
     EXPECT_TRUE(noms.contains(QStringLiteral("en-US"))) << noms.join(u',').toStdString();
 }
+#endif
 
 } // namespace
