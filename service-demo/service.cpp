@@ -164,11 +164,29 @@ struct Service::Interne {
         derniere = DerniereRequete{req.path, req.body, req.get_header_value("Content-Type")};
     }
 
+    // Counts the answers being made, held ones included: a test knows when a released request is done.
+    struct EnCours {
+        explicit EnCours(Interne &i) : interne(i)
+        {
+            std::lock_guard garde(interne.verrou);
+            ++interne.enCours;
+        }
+        ~EnCours()
+        {
+            std::lock_guard garde(interne.verrou);
+            --interne.enCours;
+        }
+        EnCours(const EnCours &) = delete;
+        EnCours &operator=(const EnCours &) = delete;
+        Interne &interne;
+    };
+
     // Every answer but the test switches goes through the faults.
     httplib::Server::Handler retenu(httplib::Server::Handler traitement)
     {
         return [this, traitement = std::move(traitement)](const Request &req, Response &res) {
             noter(req);
+            EnCours compte(*this);
             if (!retenir(req.path)) {
                 res.status = 503;
                 res.set_header("Connection", "close");
@@ -209,6 +227,7 @@ struct Service::Interne {
         o.insert(QLatin1String("anime"), fautes.page.anime);
         o.insert(QLatin1String("renduDiffere"), fautes.page.renduDiffere);
         o.insert(QLatin1String("retenues"), retenues);
+        o.insert(QLatin1String("enCours"), enCours);
         qint64 restante = options.maintenance.statut == 0 ? 0 : options.maintenance.dureeMs;
         if (debutMaintenance) {
             const auto ecoule = std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - *debutMaintenance);
@@ -402,6 +421,7 @@ struct Service::Interne {
     Fautes fautes;
     bool arret = false;
     int retenues = 0;
+    int enCours = 0;
     std::optional<Horloge::time_point> debutMaintenance;
     int maintenanceServies = 0;
 

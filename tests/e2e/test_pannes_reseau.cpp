@@ -3,6 +3,7 @@
 #include "tests/support/impression.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 namespace e2e {
@@ -115,6 +116,12 @@ TEST_F(PannesReseau, LaDemandeDeCompteSansReponse)
     ASSERT_TRUE(service.fautes(fautes("muetCompte", false)));
     pause(4000);
     EXPECT_EQ(programme.trace().mid(avant), QStringList()) << "the late answer was not dropped";
+    // The late request's slow code derivation may still run on a busy machine: the shop exists
+    // only once it is done.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto etat = service.etat();
+        return etat && etat->value(QStringLiteral("enCours")).toInt() == 0;
+    }, 30000));
 
     // The form works again: the same sign-up now meets the shop made by the late request, and the
     // user logs in from the other tab with the texts still in place.

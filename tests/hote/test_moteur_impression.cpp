@@ -330,6 +330,14 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
     EXPECT_EQ(carte()->listePapiers()->currentText(), QStringLiteral("Rouleau 58 mm"));
     QTest::qWait(300);
     hote->fenetre()->screen()->grabWindow(hote->fenetre()->winId()).save(dossierArtefacts() + QStringLiteral("/carte-moteur-claire.png"));
+    // The key goes to the card's focused control: the window may have lost the activation meanwhile
+    // (no window manager), so it is given back first.
+    hote->fenetre()->activateWindow();
+    QApplication::setActiveWindow(hote->fenetre());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget *f = QApplication::focusWidget();
+        return f && carte() && carte()->isAncestorOf(f);
+    }, 5000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
 

@@ -391,6 +391,7 @@ TEST_F(ServiceTest, MuetRetientToutSaufLesCommandesDeTest)
     ASSERT_TRUE(etat);
     EXPECT_EQ(json(etat).value(QStringLiteral("muet")), QJsonValue(true));
     EXPECT_EQ(json(etat).value(QStringLiteral("retenues")), QJsonValue(1));
+    EXPECT_EQ(json(etat).value(QStringLiteral("enCours")), QJsonValue(1));
 
     const httplib::Result leve = poster(port, "/_test/faute", R"({"muet":false})");
     ASSERT_TRUE(leve);
@@ -399,6 +400,7 @@ TEST_F(ServiceTest, MuetRetientToutSaufLesCommandesDeTest)
     const httplib::Result r = page.get();
     EXPECT_TRUE(estConnexion(r));
     EXPECT_EQ(service->requetesRetenues(), 0);
+    EXPECT_EQ(json(client(port).Get("/_test/faute")).value(QStringLiteral("enCours")), QJsonValue(0));
 }
 
 TEST_F(ServiceTest, MuetCompteServiceLesPagesMaisPasLesComptes)
