@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -39,6 +41,18 @@ void FenetreHote::poserProgramme(QWidget *nouvelle)
     setMinimumSize(minimumSize().expandedTo(racine->minimumSize()));
     racine->show();
     empiler();
+}
+
+void FenetreHote::colorerFond(QRgb couleur)
+{
+    fond = QColor::fromRgb(couleur);
+    update();
+}
+
+void FenetreHote::paintEvent(QPaintEvent *evenement)
+{
+    if (fond)
+        QPainter(this).fillRect(evenement->rect(), *fond);
 }
 
 QJsonObject FenetreHote::geometrie() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWindow>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace hote {
@@ -36,6 +38,8 @@ public:
     // is deleted. The last one laid is on top and has the keyboard.
     void poserDialogue(QWidget *dialogue);
     QWidget *programme() const { return racine; }
+    // What the window shows where no layer covers it: before the program is laid, its first frame.
+    void colorerFond(QRgb couleur);
 
     // Puts the view over the program (focus to the view) or the program over the view (focus
     // back to where it was in the program).
@@ -66,6 +70,7 @@ protected:
     void changeEvent(QEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
     bool event(QEvent *evenement) override;
+    void paintEvent(QPaintEvent *evenement) override;
 
 private:
     void suivreFenetreNative();
@@ -83,6 +88,7 @@ private:
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;
     bool premiereImage = false;
+    std::optional<QColor> fond;
     bool dejaNative = false;
     bool dejaMontree = false;
     QPointer<QWindow> suivie;

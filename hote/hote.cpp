@@ -1,5 +1,6 @@
 #include "hote/hote.h"
 
+#include "apparence/palette.h"
 #include "hote/acces_page.h"
 #include "hote/chargement_page.h"
 #include "hote/couleur_titre.h"
@@ -19,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+
+#include <utility>
+#include <vector>
 
 namespace hote {
 
@@ -52,6 +56,18 @@ struct Hote::Prive final : SuiviVue {
     CouleurTitre couleurTitre{socle};
     std::unique_ptr<PorteDeSortie> sortieFenetre;
     std::unique_ptr<MethodesCanal> methodes;
+    // What waits for the first frame, and the fallback for a window never shown.
+    std::vector<std::function<void()>> apresImage;
+    std::unique_ptr<plateforme::Minuterie> secoursImage;
+    bool imageFaite = false;
+
+    void premiereImageFaite()
+    {
+        if (std::exchange(imageFaite, true))
+            return;
+        for (auto &suite : std::exchange(apresImage, {}))
+            suite();
+    }
 
     void afficherSite(bool visible)
     {
@@ -179,6 +195,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     fenetre->surPremiereImage = [p] {
         noterMesure("premiere-image");
         p->demarrage.premiereImage();
+        p->premiereImageFaite();
     };
     fenetre->surRedimensionnement = [p] { p->socle.presence.redimensionnee(); };
     fenetre->surGeometrie = [p] { p->geometrie.changee(); };
@@ -225,8 +242,21 @@ void Hote::installerProgramme(QWidget *racine)
 void Hote::montrer()
 {
     d->couleurTitre.poserAvantAffichage();
+    d->socle.fenetre->colorerFond(d->socle.paletteCourante().fond);
     d->geometrie.restaurer();
     d->socle.fenetre->show();
+}
+
+void Hote::apresPremiereImage(std::function<void()> suite)
+{
+    Prive *p = d.get();
+    if (p->imageFaite) {
+        suite();
+        return;
+    }
+    p->apresImage.push_back(std::move(suite));
+    if (!p->secoursImage)
+        p->secoursImage = p->socle.horloge.unique(3'000'000, [p] { p->premiereImageFaite(); });
 }
 
 void Hote::ramener() { ramenerFenetre(d->socle.fenetre.get()); }

@@ -77,6 +77,10 @@ public:
     void installerProgramme(QWidget *racine);
     // Shows the window where and as the user left it last time.
     void montrer();
+    // `suite` runs once the window's first frame is out (its plain background, in the theme kept
+    // last time), or after a few seconds if the window is never shown (started minimised): what
+    // the first frame does not show is made after it.
+    void apresPremiereImage(std::function<void()> suite);
     // Brings the window to the front, out of the taskbar if it was minimised.
     void ramener();
     QWidget *fenetre() const;

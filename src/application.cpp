@@ -37,8 +37,6 @@ void ApplicationKorvaLune::preparer(QApplication &application)
     // language (the host loads them); the program's texts are French literals.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    chargerPolices();
-    application.setFont(policeTexte(14));
 
     // One dark theme from the brand orange; the screens paint their own light or dark palettes.
     const QColor graine(0xF2, 0x8C, 0x18);
@@ -60,6 +58,12 @@ void ApplicationKorvaLune::preparer(QApplication &application)
     palette.setColor(QPalette::ToolTipBase, surface);
     palette.setColor(QPalette::ToolTipText, texte);
     application.setPalette(palette);
+}
+
+void ApplicationKorvaLune::preparerPolices(QApplication &application)
+{
+    chargerPolices();
+    application.setFont(policeTexte(14));
 }
 
 ApplicationKorvaLune::ApplicationKorvaLune(plateforme::Canal &canal, QWidget *parent) : QWidget(parent)

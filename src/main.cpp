@@ -15,13 +15,16 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <optional>
+
 namespace {
 
+// The first frame is the window's plain background in the theme kept last time: the faces, the
+// settings and the screens come after it.
 QCoro::Task<void> lancer(plateforme::Canal &canal, hote::Hote &hoteFenetre)
 {
     co_await korva::Preferences::charger(canal);
     hoteFenetre.installerProgramme(new korva::ApplicationKorvaLune(canal));
-    hoteFenetre.montrer();
 }
 
 } // namespace
@@ -58,6 +61,11 @@ int main(int argc, char **argv)
     instance.surDemande = [&hoteFenetre] { hoteFenetre.ramener(); };
 
     korva::reglerAdresse(application.arguments());
-    auto demarrage = lancer(canal, hoteFenetre);
+    std::optional<QCoro::Task<void>> demarrage;
+    hoteFenetre.montrer();
+    hoteFenetre.apresPremiereImage([&] {
+        korva::ApplicationKorvaLune::preparerPolices(application);
+        demarrage = lancer(canal, hoteFenetre);
+    });
     return application.exec();
 }

@@ -277,6 +277,33 @@ TEST_F(HoteTest, UneFenetreJamaisExposeeNeRetientPasLaPage)
     EXPECT_NE(vue, nullptr);
 }
 
+// The program's screens are made after the window's first frame; a window never shown does not
+// keep them waiting.
+TEST_F(HoteTest, CeQueLaPremiereImageNeMontrePasVientApres)
+{
+    creer(options());
+    QStringList faits;
+    hote->apresPremiereImage([&] { faits << QStringLiteral("ecrans"); });
+    hote->apresPremiereImage([&] { faits << QStringLiteral("polices"); });
+    tourner();
+    EXPECT_TRUE(faits.isEmpty());
+    montrer();
+    EXPECT_EQ(faits, (QStringList{QStringLiteral("ecrans"), QStringLiteral("polices")}));
+    hote->apresPremiereImage([&] { faits << QStringLiteral("plus tard"); });
+    EXPECT_EQ(faits.size(), 3);
+    horloge.avancer(secondes(10));
+    tourner();
+    EXPECT_EQ(faits.size(), 3) << "each runs once";
+
+    creer(options());
+    faits.clear();
+    hote->apresPremiereImage([&] { faits << QStringLiteral("ecrans"); });
+    horloge.avancer(secondes(3) - 1);
+    EXPECT_TRUE(faits.isEmpty());
+    horloge.avancer(1);
+    EXPECT_EQ(faits, QStringList{QStringLiteral("ecrans")});
+}
+
 TEST_F(HoteTest, UneAdresseQuiNEstPasDuWebNeChargeRien)
 {
     creer(options());
@@ -2964,8 +2991,10 @@ TEST_F(DialoguesTest, LaBarreDeTitreEstDansLeThemeRetenuDesLaPremiereImage)
         auto *fenetre = static_cast<hote::FenetreHote *>(hote->fenetre());
         fenetre->dessinerTitre();
         montrer();
-        // Nothing from the program yet: what shows is the host's own reading.
+        // Nothing from the program yet: what shows is the host's own reading, the title bar and
+        // the window's first frame alike.
         EXPECT_EQ(fenetre->barreTitre()->couleur(), c.clair ? 0xFFF5F7FBu : 0xFF081226u);
+        EXPECT_EQ(fenetre->grab().toImage().pixel(fenetre->rect().center()), c.clair ? 0xFFF5F7FBu : 0xFF081226u);
         demarrer();
         ASSERT_NE(vue, nullptr);
         vue->suivi.chargementCommence(QUrl(adresseDepart));
