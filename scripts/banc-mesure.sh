@@ -23,6 +23,8 @@ preparer_banc() {
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 nettoyer_banc() {
+  # A background child killed before its exec runs this trap too: only the script itself cleans.
+  [ "$BASHPID" = "$$" ] || return 0
   local p
   for p in "${enfants[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true

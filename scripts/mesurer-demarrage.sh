@@ -29,9 +29,12 @@ demarrer_service "$bin"
 # lancer JOURNAL ATTENDU DELAI COMMANDE...: starts the command with the measuring lines on, the
 # clock starting just before exec, and waits until the line ATTENDU is printed (or DELAI seconds).
 lancer() {
-  local journal=$1 attendu=$2 delai=$3
+  local journal=$1 attendu=$2 delai=$3 t0
   shift 3
-  KORVA_MESURE=1 KORVA_MESURE_T0=$(date +%s%N) "$@" >"$journal" 2>/dev/null &
+  # Emptied here, not by the child's redirection: the last run's lines must not answer for this one.
+  : >"$journal"
+  t0=$(date +%s%N)
+  KORVA_MESURE=1 KORVA_MESURE_T0=$t0 "$@" >>"$journal" 2>/dev/null &
   pid=$!
   for _ in $(seq $((delai * 20))); do
     grep -q "^$attendu " "$journal" && return 0
