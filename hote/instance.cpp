@@ -5,15 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace hote {
@@ -47,17 +50,91 @@ QString cheminServeur(const QString &dossier)
     return lieu + QStringLiteral("/korvalune-") + QString::fromLatin1(empreinte);
 }
 
+// The socket's address; false when the path does not fit in one.
+bool adresseDe(const QString &nom, sockaddr_un &adresse)
+{
+    const QByteArray chemin = QFile::encodeName(nom);
+    adresse = sockaddr_un{};
+    adresse.sun_family = AF_UNIX;
+    if (chemin.isEmpty() || size_t(chemin.size()) >= sizeof adresse.sun_path)
+        return false;
+    std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+    return true;
+}
+
+// Waits up to `ms` for `evenements` on `fd`.
+bool attendre(int fd, short evenements, int ms)
+{
+    pollfd p{fd, evenements, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, ms);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 && (p.revents & evenements);
+}
+
 bool prevenir(const QString &nom)
 {
-    if (nom.isEmpty())
+    sockaddr_un adresse;
+    if (!adresseDe(nom, adresse))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(nom);
-    if (!socket.waitForConnected(1000))
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
         return false;
-    socket.write(demande);
-    return socket.waitForBytesWritten(1000);
+    bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) == 0
+        || (errno == EAGAIN && attendre(s, POLLOUT, 1000));
+    if (ok) {
+        int erreur = 0;
+        socklen_t taille = sizeof erreur;
+        ok = ::getsockopt(s, SOL_SOCKET, SO_ERROR, &erreur, &taille) == 0 && erreur == 0
+            && attendre(s, POLLOUT, 1000) && ::send(s, demande.constData(), size_t(demande.size()), MSG_NOSIGNAL) == demande.size();
+    }
+    ::close(s);
+    return ok;
 }
+
+// One connection of a later start: it has `delai` to say the one known request.
+class Connexion : public QObject {
+public:
+    Connexion(int fd, std::chrono::milliseconds delai, std::function<void()> surDemande, QObject *parent)
+        : QObject(parent), fd(fd), lecture(fd, QSocketNotifier::Read), surDemande(std::move(surDemande))
+    {
+        connect(&lecture, &QSocketNotifier::activated, this, [this] { lire(); });
+        QTimer::singleShot(delai, this, [this] { fermer(); });
+    }
+    ~Connexion() override { ::close(fd); }
+
+private:
+    void lire()
+    {
+        char tampon[64];
+        const ssize_t n = ::recv(fd, tampon, size_t(demande.size() - recu.size()), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0) {
+            fermer();
+            return;
+        }
+        recu.append(tampon, n);
+        if (recu.size() < demande.size())
+            return;
+        // Only the one known request counts; anything else from the socket is dropped.
+        const bool connue = recu == demande;
+        fermer();
+        if (connue && surDemande)
+            surDemande();
+    }
+    void fermer()
+    {
+        lecture.setEnabled(false);
+        deleteLater();
+    }
+
+    int fd;
+    QSocketNotifier lecture;
+    QByteArray recu;
+    std::function<void()> surDemande;
+};
 
 } // namespace
 
@@ -69,7 +146,12 @@ InstanceUnique::InstanceUnique(const QString &dossier) : cheminVerrou(dossier + 
 
 InstanceUnique::~InstanceUnique()
 {
-    serveur.reset();
+    connexions.reset();
+    guetteur.reset();
+    if (ecoute >= 0) {
+        ::close(ecoute);
+        ::unlink(QFile::encodeName(serveurNom).constData());
+    }
     if (verrou >= 0)
         ::close(verrou);
 }
@@ -89,13 +171,7 @@ InstanceUnique::Issue InstanceUnique::obtenir()
     }
     if (::flock(verrou, LOCK_EX | LOCK_NB) == 0) {
         // Without the socket the program still runs; a second start will just not find it.
-        if (serveurNom.isEmpty())
-            return Issue::premiere;
-        QLocalServer::removeServer(serveurNom);
-        serveur = std::make_unique<QLocalServer>();
-        serveur->setSocketOptions(QLocalServer::UserAccessOption);
-        QObject::connect(serveur.get(), &QLocalServer::newConnection, serveur.get(), [this] { accepter(); });
-        serveur->listen(serveurNom);
+        ecouter();
         return Issue::premiere;
     }
     const int erreur = errno;
@@ -115,25 +191,36 @@ InstanceUnique::Issue InstanceUnique::obtenir()
     return Issue::injoignable;
 }
 
+bool InstanceUnique::ecouter()
+{
+    sockaddr_un adresse;
+    if (!adresseDe(serveurNom, adresse))
+        return false;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return false;
+    // The lock is ours: a socket left there is a crashed run's.
+    ::unlink(adresse.sun_path);
+    if (::bind(s, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) != 0 || ::chmod(adresse.sun_path, 0600) != 0
+        || ::listen(s, 8) != 0) {
+        ::close(s);
+        return false;
+    }
+    ecoute = s;
+    connexions = std::make_unique<QObject>();
+    guetteur = std::make_unique<QSocketNotifier>(ecoute, QSocketNotifier::Read);
+    QObject::connect(guetteur.get(), &QSocketNotifier::activated, guetteur.get(), [this] { accepter(); });
+    return true;
+}
+
 void InstanceUnique::accepter()
 {
-    while (QLocalSocket *socket = serveur->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A connection that never says its request must not stay open for the life of the program.
-        QTimer::singleShot(delaiDemande, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() < demande.size())
-                return;
-            // Only the one known request counts; anything else from the socket is dropped.
-            const QByteArray recu = socket->read(demande.size());
-            if (recu == demande && surDemande)
+    int fd;
+    while ((fd = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
+        new Connexion(fd, delaiDemande, [this] {
+            if (surDemande)
                 surDemande();
-            socket->disconnectFromServer();
-        });
-    }
+        }, connexions.get());
 }
 
 } // namespace hote

@@ -6,7 +6,8 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 namespace hote {
 
@@ -38,6 +39,7 @@ public:
     QString nomServeur() const { return serveurNom; }
 
 private:
+    bool ecouter();
     void accepter();
 
     QString serveurNom;
@@ -45,7 +47,11 @@ private:
     // The lock file, kept open and locked for the life of the process: the system lets go of it
     // when the process ends, however it ends.
     int verrou = -1;
-    std::unique_ptr<QLocalServer> serveur;
+    // A bare local socket, not the toolkit's network module: that module and what it links are not
+    // loaded before the first frame.
+    int ecoute = -1;
+    std::unique_ptr<QSocketNotifier> guetteur;
+    std::unique_ptr<QObject> connexions; // the parent of the open connections
 };
 
 } // namespace hote
