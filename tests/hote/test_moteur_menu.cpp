@@ -136,8 +136,11 @@ public:
             << evenements.join(u',').toStdString();
         appeler(QStringLiteral("afficherSite"), true);
         ASSERT_TRUE(activer());
-        // The image in, so that a click on it is a click on an image.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.images[0].complete")) == QVariant(QStringLiteral("true")); }, 10000));
+        // The images in, so that a click on one is a click on an image.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return executer(QStringLiteral("Array.from(document.images).every(function(i){return i.complete})"))
+                == QVariant(QStringLiteral("true"));
+        }, 10000));
     }
 
     void appeler(const QString &methode, const QVariant &argument = {})
@@ -194,16 +197,21 @@ public:
     {
         vue = vue ? vue : vueWeb();
         fermerMenus();
-        const QPoint avant = vue->lastContextMenuRequest() ? vue->lastContextMenuRequest()->position() : QPoint(-1, -1);
+        const auto demandeA = [vue](QPoint p) {
+            return QTest::qWaitFor([&] {
+                return vue->lastContextMenuRequest() && vue->lastContextMenuRequest()->position() == p;
+            }, 10000);
+        };
         // The engine reports the place of the last request: a click where the last one was is
-        // first moved off it.
-        if (avant == ou)
+        // first made beside it.
+        const QWebEngineContextMenuRequest *derniere = vue->lastContextMenuRequest();
+        if (derniere && derniere->position() == ou) {
             QTest::mouseClick(surface(vue), Qt::RightButton, {}, ou + QPoint(1, 1));
+            EXPECT_TRUE(demandeA(ou + QPoint(1, 1)));
+            fermerMenus();
+        }
         QTest::mouseClick(surface(vue), Qt::RightButton, {}, ou);
-        const bool repondu = QTest::qWaitFor([&] {
-            return vue->lastContextMenuRequest() && vue->lastContextMenuRequest()->position() == ou;
-        }, 10000);
-        EXPECT_TRUE(repondu) << "the engine never asked for a menu at " << ou.x() << "," << ou.y();
+        EXPECT_TRUE(demandeA(ou)) << "the engine never asked for a menu at " << ou.x() << "," << ou.y();
         QCoreApplication::processEvents();
         const QList<QMenu *> menus = menusMontres();
         EXPECT_LE(menus.size(), 1);
@@ -262,7 +270,7 @@ TEST_F(MenuMoteurTest, UnClicDroitMontreNotreMenuSelonLEndroit)
     const std::vector<Cas> cas = {
         {"an empty field", {300, 50}, {},
          {QStringLiteral("Annuler") + off, QStringLiteral("Rétablir") + off, QStringLiteral("Couper") + off,
-          QStringLiteral("Copier") + off, QStringLiteral("Coller"), QStringLiteral("Tout sélectionner")}},
+          QStringLiteral("Copier") + off, QStringLiteral("Coller"), QStringLiteral("Tout sélectionner") + off}},
         {"a field with its text selected", {300, 50},
          QStringLiteral("var n=document.getElementById('note');n.value='Pagne wax';n.focus();n.select();1"),
          {QStringLiteral("Annuler") + off, QStringLiteral("Rétablir") + off, QStringLiteral("Couper"), QStringLiteral("Copier"),
@@ -320,7 +328,7 @@ TEST_F(MenuMoteurTest, LaSuggestionChoisieRemplaceLeMotDansLaPage)
         // The checker reads the word a little later: the right click is made again until it has.
         QMenu *menu = nullptr;
         const bool suggere = QTest::qWaitFor([&] {
-            menu = clicDroit(QPoint(30 + (menu ? 1 : 0), 20));
+            menu = clicDroit(QPoint(30, 20));
             if (menu && !entrees(menu).contains(c->correction)) {
                 QTest::qWait(200);
                 return false;
@@ -329,10 +337,10 @@ TEST_F(MenuMoteurTest, LaSuggestionChoisieRemplaceLeMotDansLaPage)
         }, 20000);
         ASSERT_TRUE(suggere) << (menu ? entrees(menu).join(u'|').toStdString() : "no menu");
         const QStringList lues = entrees(menu);
-        EXPECT_EQ(lues.mid(lues.size() - 6), QStringList({QStringLiteral("Annuler"), QStringLiteral("Rétablir") + QStringLiteral(" (inactif)"),
-                                                           QStringLiteral("Couper") + QStringLiteral(" (inactif)"),
-                                                           QStringLiteral("Copier") + QStringLiteral(" (inactif)"),
-                                                           QStringLiteral("Coller"), QStringLiteral("Tout sélectionner")}))
+        // The engine selects the word under the click: it can be cut or copied.
+        EXPECT_EQ(lues.mid(lues.size() - 6),
+                  QStringList({QStringLiteral("Annuler"), QStringLiteral("Rétablir (inactif)"), QStringLiteral("Couper"),
+                               QStringLiteral("Copier"), QStringLiteral("Coller"), QStringLiteral("Tout sélectionner")}))
             << lues.join(u'|').toStdString();
         EXPECT_LE(lues.indexOf(c->correction), 4) << "among the first five";
         EXPECT_EQ(menu->actions().value(int(lues.size()) - 6)->isSeparator(), true) << "a line between the words and the rest";
@@ -446,6 +454,18 @@ TEST_F(MenuMoteurTest, UneFenetreSurgissanteALeMemeMenu)
     }, 15000));
     QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
     ASSERT_NE(vueRecu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(recu));
+    // The receipt laid out and drawn, so that the click lands on its link.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bool pret = false, repondu = false;
+        vueRecu->page()->runJavaScript(QStringLiteral("document.readyState==='complete'"), [&](const QVariant &v) {
+            pret = v.toBool();
+            repondu = true;
+        });
+        (void)QTest::qWaitFor([&] { return repondu; }, 2000);
+        return pret;
+    }, 10000));
+    QTest::qWait(300);
     ASSERT_TRUE(activer(recu));
     QMenu *menu = clicDroit(QPoint(20, 20), vueRecu);
     ASSERT_NE(menu, nullptr);
