@@ -271,8 +271,12 @@ TEST(MenuPageTest, UneEntreeInactiveSeVoitInactive)
                                     editions(false, false, true, true, true, true));
         std::unique_ptr<QMenu> menu(hote::creerMenuPage(d, *palette, journal.actionsMenu(), nullptr));
         ASSERT_NE(menu, nullptr);
-        menu->popup(QPoint(40, 40));
+        menu->popup(QPoint(palette->clair ? 40 : 300, 40)); // each under a pointer that moves onto it
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+        // The pointer over the last entry: lit, as the user sees where the click goes.
+        QAction *survolee = entree(*menu, QStringLiteral("Tout sélectionner"));
+        QTest::mouseMove(menu.get(), menu->actionGeometry(survolee).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == survolee; }, 2000));
         const qreal echelle = menu->devicePixelRatioF();
         const QImage image = menu->grab().toImage();
         image.save(dossierArtefacts() + (palette->clair ? QStringLiteral("/menu-clair.png") : QStringLiteral("/menu-sombre.png")));
@@ -282,6 +286,8 @@ TEST(MenuPageTest, UneEntreeInactiveSeVoitInactive)
         };
         EXPECT_EQ(image.pixel(zone(QStringLiteral("Couper")).topLeft()) & 0xFFFFFF, palette->carte & 0xFFFFFF)
             << "the theme's card";
+        const QRect lit = zone(QStringLiteral("Tout sélectionner"));
+        EXPECT_NE(image.pixel(lit.left() + 4, lit.center().y()) & 0xFFFFFF, palette->carte & 0xFFFFFF) << "the entry under the pointer is lit";
         const int inactif = contrasteEncre(image, zone(QStringLiteral("Annuler")), palette->carte);
         const int inactif2 = contrasteEncre(image, zone(QStringLiteral("Rétablir")), palette->carte);
         const int actif = contrasteEncre(image, zone(QStringLiteral("Couper")), palette->carte);

@@ -48,8 +48,8 @@ QByteArray imagePng()
     return octets;
 }
 
-// A shop page with one of each: a field, a link elsewhere, plain text, an image of the shop's and
-// a line to select, each where the test clicks.
+// A shop page with one of each: a field, a link elsewhere, plain text, an image of the shop's, the
+// same image from another origin (PORT) and a line to select, each where the test clicks.
 const QByteArray pageBoutique = R"K(<!doctype html><meta charset="utf-8"><title>Caisse</title>
 <body style="margin:0;font:20px sans-serif">
 <textarea id="note" spellcheck="true" style="position:absolute;left:0;top:0;width:600px;height:100px;margin:0;
@@ -58,6 +58,7 @@ const QByteArray pageBoutique = R"K(<!doctype html><meta charset="utf-8"><title>
   display:block">Aide en ligne</a>
 <p id="texte" style="position:absolute;left:0;top:220px;width:300px;height:40px;margin:0">Ventes du jour</p>
 <img id="image" src="/produit.png" style="position:absolute;left:0;top:280px;width:100px;height:100px">
+<img id="ailleurs" src="http://localhost:PORT/produit.png" style="position:absolute;left:200px;top:280px;width:100px;height:100px">
 <p id="choisi" style="position:absolute;left:0;top:420px;width:300px;height:40px;margin:0">Pagne wax</p>
 </body>)K";
 
@@ -70,7 +71,7 @@ public:
     {
         serveur = new ServeurEssai;
         ASSERT_TRUE(serveur->ecouter());
-        serveur->page("/caisse", pageBoutique);
+        serveur->page("/caisse", QByteArray(pageBoutique).replace("PORT", QByteArray::number(serveur->port())));
         serveur->route("/produit.png", [](const ServeurEssai::Requete &) {
             ServeurEssai::Reponse r;
             r.type = "image/png";
@@ -277,6 +278,8 @@ TEST_F(MenuMoteurTest, UnClicDroitMontreNotreMenuSelonLEndroit)
           QStringLiteral("Coller"), QStringLiteral("Tout sélectionner")}},
         {"a link", {100, 170}, {}, {QStringLiteral("Ouvrir le lien dans le navigateur"), QStringLiteral("Copier l’adresse du lien")}},
         {"an image of the shop's", {50, 330}, {}, {QStringLiteral("Copier l’image"), QStringLiteral("Enregistrer l’image…")}},
+        {"an image from elsewhere, which the downloads' rules keep", {250, 330}, {},
+         {QStringLiteral("Copier l’image"), QStringLiteral("Enregistrer l’image…") + off}},
         {"selected text", {20, 435},
          QStringLiteral("document.activeElement.blur();getSelection().selectAllChildren(document.getElementById('choisi'));1"),
          {QStringLiteral("Copier")}},
