@@ -260,8 +260,27 @@ int contrasteEncre(const QImage &image, const QRect &zone, QRgb fond)
     return plus;
 }
 
-// A disabled entry is drawn dimmer than an enabled one, in both themes, and on the theme's card;
-// the pictures are kept for a person to look at.
+// How wide an entry's word is drawn: from its first to its last column with a stroke in it (at
+// least a third as far from the background as its strongest). A bolder face is wider.
+int largeurEncre(const QImage &image, const QRect &zone, QRgb fond)
+{
+    const int seuil = std::max(1, contrasteEncre(image, zone, fond) / 3);
+    int premiere = -1, derniere = -1;
+    for (int x = zone.left(); x <= zone.right(); ++x)
+        for (int y = zone.top(); y <= zone.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(fond)), std::abs(qGreen(p) - qGreen(fond)),
+                          std::abs(qBlue(p) - qBlue(fond))}) >= seuil) {
+                premiere = premiere < 0 ? x : premiere;
+                derniere = x;
+                break;
+            }
+        }
+    return premiere < 0 ? 0 : derniere - premiere + 1;
+}
+
+// A disabled entry is drawn dimmer than an enabled one and never bolder, in both themes, and on
+// the theme's card; the pictures are kept for a person to look at.
 TEST(MenuPageTest, UneEntreeInactiveSeVoitInactive)
 {
     for (const korva::Palette *palette : {&korva::paletteClaire, &korva::paletteSombre}) {
@@ -294,6 +313,18 @@ TEST(MenuPageTest, UneEntreeInactiveSeVoitInactive)
         const int actif2 = contrasteEncre(image, zone(QStringLiteral("Coller")), palette->carte);
         EXPECT_GT(inactif, 40) << "still readable";
         EXPECT_LT(std::max(inactif, inactif2) + 30, std::min(actif, actif2)) << inactif << " vs " << actif;
+
+        // The same word enabled, in a menu of its own: the disabled one is drawn no wider.
+        DemandeMenu tousActifs = d;
+        tousActifs.editions.annuler = true;
+        std::unique_ptr<QMenu> autre(hote::creerMenuPage(tousActifs, *palette, journal.actionsMenu(), nullptr));
+        autre->popup(QPoint(600, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(autre.get()));
+        const QRect r = autre->actionGeometry(entree(*autre, QStringLiteral("Annuler")));
+        const QImage actifs = autre->grab().toImage();
+        const int traitsActifs = largeurEncre(actifs, QRect(r.topLeft() * echelle, r.size() * echelle).adjusted(2, 2, -2, -2), palette->carte);
+        const int traitsInactifs = largeurEncre(image, zone(QStringLiteral("Annuler")), palette->carte);
+        EXPECT_LE(traitsInactifs, traitsActifs + 1) << traitsInactifs << " vs " << traitsActifs;
     }
 }
 
