@@ -98,7 +98,6 @@ QMenu *creerMenuPage(const DemandeMenu &demande, const korva::Palette &palette, 
         return nullptr;
     menu->setFont(korva::policeTexte(14));
     menu->setStyleSheet(feuilleMenu(palette));
-    menu->setAccessibleName(QStringLiteral("Menu de la page"));
     return menu.release();
 }
 

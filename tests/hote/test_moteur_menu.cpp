@@ -397,6 +397,13 @@ TEST_F(MenuMoteurTest, LaToucheMenuEtMajF10OuvrentLeMenuDuChamp)
         QPointer<QMenu> garde = menu;
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return garde.isNull() || !garde->isVisible(); }, 3000));
+        // The keyboard is the field's again.
+        const QString avant = valeurNote();
+        ASSERT_TRUE(activer());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return valeurNote() == avant + QStringLiteral("ok"); }, 5000))
+            << valeurNote().toStdString();
     }
 }
 
