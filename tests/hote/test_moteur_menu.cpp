@@ -407,6 +407,25 @@ TEST_F(MenuMoteurTest, LaToucheMenuEtMajF10OuvrentLeMenuDuChamp)
     }
 }
 
+// The menu key with nothing focused: nothing to do there, so no menu (the engine would call the
+// whole document a field).
+TEST_F(MenuMoteurTest, LaToucheMenuSansRienDeChoisiNOuvreRien)
+{
+    ASSERT_NO_FATAL_FAILURE(montrerBoutique());
+    ASSERT_NO_FATAL_FAILURE(dansLeChamp());
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(700, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("document.activeElement.tagName")) == QVariant(QStringLiteral("BODY")); }, 5000));
+    const QPoint avant = vueWeb()->lastContextMenuRequest() ? vueWeb()->lastContextMenuRequest()->position() : QPoint(-5, -5);
+    ASSERT_TRUE(activer());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return vueWeb()->lastContextMenuRequest() && vueWeb()->lastContextMenuRequest()->position() != avant;
+    }, 10000)) << "the engine never asked";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menusMontres().isEmpty()) << entrees(menusMontres().value(0)).join(u'|').toStdString();
+}
+
 // The link's entries: the browser by the host's opener, the address on the clipboard.
 TEST_F(MenuMoteurTest, LeLienSOuvreDansLeNavigateurEtSaDresseSeCopie)
 {
