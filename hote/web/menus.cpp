@@ -57,7 +57,10 @@ void MenusPages::demande(QWebEngineView *vue)
         return;
     using R = QWebEngineContextMenuRequest;
     hote::DemandeMenu d;
-    d.champ = r->isContentEditable();
+    const R::EditFlags e = r->editFlags();
+    // A field always takes a paste: with nothing focused the engine calls the whole document
+    // editable on the menu key, and offers nothing to type in.
+    d.champ = r->isContentEditable() && e.testFlag(R::CanPaste);
     d.motMalEcrit = r->misspelledWord();
     d.suggestions = r->spellCheckerSuggestions();
     d.selection = r->selectedText();
@@ -67,7 +70,6 @@ void MenusPages::demande(QWebEngineView *vue)
         d.image = r->mediaUrl();
         d.imageEnregistrable = portee::telechargementAdmis(vue->page()->url(), d.image, service());
     }
-    const R::EditFlags e = r->editFlags();
     d.editions = {e.testFlag(R::CanUndo), e.testFlag(R::CanRedo),  e.testFlag(R::CanCut),
                   e.testFlag(R::CanCopy), e.testFlag(R::CanPaste), e.testFlag(R::CanSelectAll)};
     d.position = vue->mapToGlobal(r->position());
