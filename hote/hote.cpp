@@ -9,6 +9,7 @@
 #include "hote/geometrie_retenue.h"
 #include "hote/logitheque.h"
 #include "hote/impression_page.h"
+#include "hote/menu_page.h"
 #include "hote/mesure.h"
 #include "hote/methodes_canal.h"
 #include "hote/plateforme_affichage.h"
@@ -54,6 +55,7 @@ struct Hote::Prive final : SuiviVue {
     AccesPage acces{socle, [this] { ramenerFenetre(socle.fenetre.get()); }};
     GeometrieRetenue geometrie{socle};
     CouleurTitre couleurTitre{socle};
+    MenuPage menu{socle, [this] { gesteUtilisateur(); }, [this](const QUrl &lien) { versDehors(lien); }};
     std::unique_ptr<PorteDeSortie> sortieFenetre;
     std::unique_ptr<MethodesCanal> methodes;
     // What waits for the first frame, and the fallback for a window never shown.
@@ -73,6 +75,8 @@ struct Hote::Prive final : SuiviVue {
     {
         socle.presence.afficherSite(visible);
         activerRaccourcis();
+        if (!visible)
+            menu.fermer();
     }
 
     void activerRaccourcis()
@@ -179,6 +183,8 @@ struct Hote::Prive final : SuiviVue {
     {
         acces.notificationDemandee(titre, message, etiquette, std::move(clic));
     }
+
+    void menuDemande(const DemandeMenu &demande, QWidget *vue) override { menu.demande(demande, vue); }
 };
 
 Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<Prive>(canal, std::move(options)))

@@ -3,7 +3,9 @@
 // What the host and its web view component say to each other. The component is loaded late, from
 // a library beside the program, so this header names no web engine type.
 
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
@@ -62,6 +64,38 @@ struct AccordTelechargement {
     bool retenu = false;
 };
 
+// What the user asked a menu on in a page (a right click, the menu key, Shift+F10), as the engine
+// describes it.
+struct DemandeMenu {
+    bool champ = false;       // in a field the user types in
+    QString motMalEcrit;      // the misspelled word there, if any
+    QStringList suggestions;  // the spelling checker's words for it, best first
+    QString selection;        // the selected text
+    QUrl lien;                // the link's address
+    bool surImage = false;
+    QUrl image;               // the image's address
+    bool imageEnregistrable = false; // the downloads' rules would let it be saved
+    // What the field lets the user do now.
+    struct Editions {
+        bool annuler = false, retablir = false, couper = false, copier = false, coller = false,
+             toutSelectionner = false;
+    } editions;
+    QPoint position; // on the screen
+};
+
+// What the user picked in that menu, done by the engine on the page the menu was asked on.
+enum class ActionMenu {
+    annuler,
+    retablir,
+    couper,
+    copier,
+    coller,
+    toutSelectionner,
+    copierLien,
+    copierImage,
+    enregistrerImage, // a download of the page's, as the user's own gesture
+};
+
 // The host's side, called by the component from inside the engine's signals and callbacks.
 class SuiviVue {
 public:
@@ -109,6 +143,9 @@ public:
     // `clic` tells the page it was clicked; it does nothing once the page or its notification is gone.
     virtual void notificationDemandee(const QString &titre, const QString &message, const QString &etiquette,
                                       std::function<void()> clic) = 0;
+    // The user asked for a menu over the page shown in `vue` (the main view, or a pop-up's); the
+    // engine shows none of its own.
+    virtual void menuDemande(const DemandeMenu &demande, QWidget *vue) = 0;
 
 protected:
     ~SuiviVue() = default;
@@ -145,10 +182,14 @@ public:
     virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
     // Lets a held download go on, or cancels it, held or under way; ignored once it ended.
     virtual void poursuivreTelechargement(quint32 numero, bool poursuivre) = 0;
+    // On the page the last menu was asked on; ignored once it went.
+    virtual void executerMenu(ActionMenu action) = 0;
+    // Puts `mot` in place of the misspelled word the last menu was asked on.
+    virtual void remplacerMot(const QString &mot) = 0;
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 7;
+constexpr int versionInterfaceVue = 8;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

@@ -64,8 +64,12 @@ bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &o
 {
     // A frame of another origin downloads from its own origin; the page itself must be ours too.
     const QWebEnginePage *page = demande.page();
-    return page && hote::memeOrigine(page->url(), origine)
-        && hote::memeOrigine(hote::origineDe(demande.url()), origine);
+    return page && telechargementAdmis(page->url(), demande.url(), origine);
+}
+
+bool telechargementAdmis(const QUrl &page, const QUrl &fichier, const QUrl &origine)
+{
+    return hote::memeOrigine(page, origine) && hote::memeOrigine(hote::origineDe(fichier), origine);
 }
 
 GuetteurGestes::GuetteurGestes(hote::SuiviVue &suivi) : suivi(suivi) { qApp->installEventFilter(this); }

@@ -29,6 +29,8 @@ void garderLiensDeScript(QWebEngineProfile *profil);
 
 // Only the service's own pages save files, from its own origin.
 bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine);
+// The same rule for a file at `fichier` that a page at `page` would save.
+bool telechargementAdmis(const QUrl &page, const QUrl &fichier, const QUrl &origine);
 
 // Reports clicks and key presses made in the views it watches: the gestures the host asks of the
 // page before it lets it reach the desktop.

@@ -93,6 +93,8 @@ void Surgissantes::demander(QWebEngineNewWindowRequest &demande, const QUrl &ori
     QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                      [this, origine](QWebEngineNewWindowRequest &autre) { demander(autre, origine); });
     guetteur.guetter(fenetre->vue());
+    if (surNouvelleVue)
+        surNouvelleVue(fenetre->vue());
     std::erase(fenetres, nullptr);
     fenetres.push_back(fenetre);
     demande.openIn(page);

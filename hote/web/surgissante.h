@@ -48,6 +48,8 @@ public:
     void demander(QWebEngineNewWindowRequest &demande, const QUrl &origine);
     // Every pop-up goes, before the profile its pages belong to.
     void fermerTout();
+    // Told of each pop-up's view once made (its menus are the host's too).
+    std::function<void(QWebEngineView *)> surNouvelleVue;
 
 private:
     hote::SuiviVue &suivi;

@@ -6,6 +6,7 @@
 #include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
+#include "hote/web/menus.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
 #include "hote/web/permissions.h"
@@ -269,6 +270,8 @@ public:
         notifications = std::make_unique<web::Notifications>(profil.get(), suivi);
         vue = new QWebEngineView(parent);
         guetteur.guetter(vue);
+        menus.brancher(vue);
+        surgissantes.surNouvelleVue = [this](QWebEngineView *v) { menus.brancher(v); };
         QObject::connect(vue, &QWebEngineView::printFinished, vue, [this](bool reussi) { impressionFinie(reussi); });
         nouvellePage();
     }
@@ -398,6 +401,9 @@ public:
                 demande->resume();
         }
     }
+
+    void executerMenu(hote::ActionMenu action) override { menus.executer(action); }
+    void remplacerMot(const QString &mot) override { menus.remplacerMot(mot); }
 
     // --- For the pages' dialogs.
 
@@ -572,6 +578,7 @@ private:
                                           return p;
                                       }};
     std::vector<QPointer<PageKorva>> pagesSurgissantes;
+    web::MenusPages menus{suivi, [this] { return depart; }};
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
     QString themeAvantImpression; // what the print changed in the page, to put back

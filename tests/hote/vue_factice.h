@@ -70,6 +70,9 @@ public:
         (poursuivre ? poursuivis : annules).push_back(numero);
     }
 
+    void executerMenu(hote::ActionMenu action) override { actionsMenu.push_back(action); }
+    void remplacerMot(const QString &mot) override { motsRemplaces << mot; }
+
     void repondreTout(const QVariant &valeur)
     {
         auto restants = std::move(scripts);
@@ -99,6 +102,8 @@ public:
     std::vector<ReponseDonnee> reponsesDialogue;
     std::vector<quint32> poursuivis; // held downloads let go on
     std::vector<quint32> annules;    // downloads the host cancelled
+    std::vector<hote::ActionMenu> actionsMenu; // what the user picked in the page's menus
+    QStringList motsRemplaces;
 };
 
 } // namespace essai
