@@ -70,6 +70,13 @@ public:
         (poursuivre ? poursuivis : annules).push_back(numero);
     }
 
+    void rechercher(const QString &texte, bool arriere, std::function<void(int, int)> resultat) override
+    {
+        recherches.push_back({texte, arriere});
+        resultatRecherche = std::move(resultat);
+    }
+    void arreterRecherche() override { ++arretsRecherche; }
+
     void repondreTout(const QVariant &valeur)
     {
         auto restants = std::move(scripts);
@@ -99,6 +106,13 @@ public:
     std::vector<ReponseDonnee> reponsesDialogue;
     std::vector<quint32> poursuivis; // held downloads let go on
     std::vector<quint32> annules;    // downloads the host cancelled
+    struct Recherche {
+        QString texte;
+        bool arriere;
+    };
+    std::vector<Recherche> recherches;
+    std::function<void(int, int)> resultatRecherche; // the engine's answer to the last search
+    int arretsRecherche = 0;
 };
 
 } // namespace essai
