@@ -190,8 +190,8 @@ public:
 };
 
 // Three matches: the count follows the engine, Enter and Shift+Enter and F3 step through them, a
-// word found nowhere says so, a new text starts again at the first match, and Escape closes the
-// bar, clears what it showed and gives the keyboard back to the page.
+// word found nowhere says so, and Escape closes the bar, clears what it showed and gives the
+// keyboard back to the page; opened again, the word is looked for from the start.
 TEST_F(RechercheMoteurTest, TroisResultatsEntreeEtEchap)
 {
     ASSERT_NO_FATAL_FAILURE(ouvrir());
@@ -229,17 +229,18 @@ TEST_F(RechercheMoteurTest, TroisResultatsEntreeEtEchap)
     touche(Qt::Key_Return);
     EXPECT_TRUE(compte(QStringLiteral("Aucun résultat")));
 
-    // Back to the word, from its second match: a new text starts at the first one.
+    // After a word found nowhere, the word again starts at its first match. Typing on from a
+    // match shown keeps it while it still matches there, as the engine's find does, and going
+    // back a letter stays there too.
     barre()->champ()->selectAll();
     taper(QStringLiteral("chaussette"));
     ASSERT_TRUE(compte(QStringLiteral("1 sur 3")));
     touche(Qt::Key_Return);
     ASSERT_TRUE(compte(QStringLiteral("2 sur 3")));
-    barre()->champ()->selectAll();
-    taper(QStringLiteral("chaussettes"));
+    taper(QStringLiteral("s"));
     EXPECT_TRUE(compte(QStringLiteral("1 sur 1")));
     touche(Qt::Key_Backspace);
-    EXPECT_TRUE(compte(QStringLiteral("1 sur 3")));
+    EXPECT_TRUE(compte(QStringLiteral("2 sur 3")));
 
     touche(Qt::Key_Escape);
     EXPECT_FALSE(barreOuverte());
