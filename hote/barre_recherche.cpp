@@ -129,7 +129,7 @@ void ChampRecherche::paintEvent(QPaintEvent *evenement)
 BarreRecherche::BarreRecherche(const korva::Palette &palette, QWidget *parent) : QWidget(parent), couleurs(&palette)
 {
     setObjectName(QStringLiteral("barreRecherche"));
-    setAccessibleName(nomChampRecherche);
+    setAccessibleName(QStringLiteral("Recherche dans la page"));
     saisie = new ChampRecherche(this);
     saisie->setObjectName(QStringLiteral("champRecherche"));
     nombre = new korva::TexteSimple(this);

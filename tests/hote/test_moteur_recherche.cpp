@@ -167,6 +167,23 @@ public:
 
     QString selection() { return executer(QStringLiteral("window.getSelection().toString()")).toString(); }
 
+    // Pixels of the engine's find highlights in the window: the matches in yellow, the one shown
+    // in orange.
+    int surlignes()
+    {
+        QWidget *f = hote->fenetre();
+        const QImage fenetre = f->screen()->grabWindow(f->winId()).toImage();
+        int n = 0;
+        for (int y = 0; y < fenetre.height(); y += 2)
+            for (int x = 0; x < fenetre.width(); x += 2) {
+                const QColor c = fenetre.pixelColor(x, y);
+                const bool jaune = c.red() > 240 && c.green() > 240 && c.blue() < 40;
+                const bool orange = c.red() > 240 && qAbs(c.green() - 150) < 20 && qAbs(c.blue() - 50) < 25;
+                n += jaune || orange;
+            }
+        return n;
+    }
+
     // The bar's own pixels, as the window shows them.
     QImage image(const QString &nom)
     {
@@ -242,8 +259,10 @@ TEST_F(RechercheMoteurTest, TroisResultatsEntreeEtEchap)
     touche(Qt::Key_Backspace);
     EXPECT_TRUE(compte(QStringLiteral("2 sur 3")));
 
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surlignes() > 0; }, 5000)) << "the matches are highlighted";
     touche(Qt::Key_Escape);
     EXPECT_FALSE(barreOuverte());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surlignes() == 0; }, 5000)) << "the highlights go";
     EXPECT_TRUE(QTest::qWaitFor([&] { return dansLaPage(); }, 5000)) << "the page takes the keyboard back";
     // Nothing the search showed is left selected in the page.
     EXPECT_TRUE(QTest::qWaitFor([&] { return selection().isEmpty(); }, 5000)) << selection().toStdString();

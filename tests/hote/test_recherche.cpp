@@ -347,6 +347,8 @@ TEST_F(RechercheHoteTest, CtrlFSurLaPageSeulement)
             vue->suivi.dialogueFerme(numero++);
             tourner();
         }
+        if (barreOuverte() && !c.ouvre)
+            barre()->fermer();
     }
     ASSERT_TRUE(barreOuverte());
     EXPECT_EQ(QApplication::focusWidget(), barre()->champ());
