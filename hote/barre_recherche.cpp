@@ -1,6 +1,7 @@
 #include "hote/barre_recherche.h"
 
 #include "apparence/couleurs.h"
+#include "apparence/flou.h"
 #include "apparence/texte.h"
 #include "apparence/typo.h"
 
@@ -25,7 +26,58 @@ constexpr int largeurChampMinimum = 96;
 constexpr int retraitLoupe = 30; // the magnifying glass, left of the text
 constexpr qreal rayonBarre = 10;
 
+constexpr qreal sigmaOmbre = 5;
+constexpr int margeOmbre = 15; // three sigmas: the blur's whole reach
+constexpr int descenteOmbre = 3;
+
 QFont policeCompte() { return korva::policeTexte(13); }
+
+// The card's shadow over the page: a sibling just under the bar that the pointer goes through, so
+// that a click beside the card reaches the page.
+class OmbreBarre : public QWidget {
+public:
+    explicit OmbreBarre(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    void suivre(const QRect &carte, const QColor &teinte)
+    {
+        const QRect voulue = carte.adjusted(-margeOmbre, -margeOmbre, margeOmbre, margeOmbre).translated(0, descenteOmbre);
+        if (teinte != couleur || voulue.size() != size())
+            image = QImage(); // blurred again for this size and colour, once
+        couleur = teinte;
+        setGeometry(voulue);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (image.isNull()) {
+            QImage masque(size(), QImage::Format_Alpha8);
+            masque.fill(0);
+            {
+                QPainter p(&masque);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawRoundedRect(QRectF(rect()).adjusted(margeOmbre, margeOmbre, -margeOmbre, -margeOmbre), rayonBarre,
+                                  rayonBarre);
+            }
+            image = korva::ombreFloutee(masque, sigmaOmbre, couleur);
+        }
+        QPainter p(this);
+        p.drawImage(0, 0, image);
+    }
+
+private:
+    QColor couleur;
+    QImage image;
+};
 
 // Wide enough for every count the bar shows, so the buttons do not move as the count changes.
 int largeurCompte()
@@ -129,6 +181,8 @@ void ChampRecherche::paintEvent(QPaintEvent *evenement)
 BarreRecherche::BarreRecherche(const korva::Palette &palette, QWidget *parent) : QWidget(parent), couleurs(&palette)
 {
     setObjectName(QStringLiteral("barreRecherche"));
+    if (parent)
+        ombre = new OmbreBarre(parent);
     setAccessibleName(QStringLiteral("Recherche dans la page"));
     saisie = new ChampRecherche(this);
     saisie->setObjectName(QStringLiteral("champRecherche"));
@@ -162,9 +216,37 @@ QSize BarreRecherche::sizeHint() const
 
 QString BarreRecherche::compte() const { return nombre->text(); }
 
+BarreRecherche::~BarreRecherche() { delete ombre.data(); }
+
+void BarreRecherche::suivreOmbre()
+{
+    if (!ombre)
+        return;
+    static_cast<OmbreBarre *>(ombre.data())->suivre(geometry(), korva::ombre(*couleurs));
+    ombre->setVisible(isVisible());
+    ombre->stackUnder(this);
+}
+
+bool BarreRecherche::event(QEvent *evenement)
+{
+    switch (evenement->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        suivreOmbre();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(evenement);
+}
+
 void BarreRecherche::colorer(const korva::Palette &palette)
 {
     couleurs = &palette;
+    suivreOmbre();
     saisie->colorer(palette);
     for (BoutonRecherche *bouton : {precedente, suivante, fermeture})
         bouton->colorer(palette);

@@ -4,6 +4,7 @@
 #include "apparence/palette.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -56,6 +57,7 @@ class BarreRecherche : public QWidget {
     Q_OBJECT
 public:
     explicit BarreRecherche(const korva::Palette &palette, QWidget *parent = nullptr);
+    ~BarreRecherche() override;
 
     // Asks the page for `texte` (empty: the search ends), forward or back.
     std::function<void(const QString &texte, bool arriere)> surRecherche;
@@ -86,6 +88,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
     void paintEvent(QPaintEvent *evenement) override;
@@ -94,6 +97,7 @@ protected:
 private:
     void chercher(bool arriere);
     void afficherCompte(const QString &texte);
+    void suivreOmbre();
 
     const korva::Palette *couleurs;
     ChampRecherche *saisie = nullptr;
@@ -101,6 +105,7 @@ private:
     BoutonRecherche *precedente = nullptr;
     BoutonRecherche *suivante = nullptr;
     BoutonRecherche *fermeture = nullptr;
+    QPointer<QWidget> ombre; // beside the bar, under it, in the same parent
 };
 
 } // namespace hote

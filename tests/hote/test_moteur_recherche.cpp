@@ -30,7 +30,8 @@ const QByteArray pageStock = R"K(<!doctype html><html><head><meta charset="utf-8
 <tr><td>Pagne wax</td><td>4</td></tr>
 <tr><td>Lot de chaussettes</td><td>7</td></tr>
 <tr><td>Savon noir</td><td>30</td></tr>
-</table><div style="height:1500px"></div><p>Chaussette coton</p></body></html>)K";
+</table><div style="height:1500px"></div><p>Chaussette coton</p>
+<script>addEventListener('mousedown', function (e) { document.documentElement.dataset.clic = e.clientX + ',' + e.clientY; });</script></body></html>)K";
 
 QString dossierArtefacts()
 {
@@ -301,6 +302,16 @@ TEST_F(RechercheMoteurTest, LaBarreSuitLaPage)
     touche(Qt::Key_Return);
     EXPECT_TRUE(compte(QStringLiteral("2 sur 3")));
     touche(Qt::Key_0, Qt::ControlModifier);
+    // The page laid out at its normal size again, as the host's click below counts on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executer(QStringLiteral("window.innerWidth")).toInt() == vueWeb()->width(); },
+                                5000));
+
+    // A click just beside the card, on its shadow, is the page's.
+    const QPoint aCote = barre()->geometry().bottomLeft() + QPoint(40, 6);
+    QTest::mouseClick(hote->fenetre()->windowHandle(), Qt::LeftButton, Qt::NoModifier, aCote);
+    const auto clic = [this] { return executer(QStringLiteral("document.documentElement.dataset.clic || ''")).toString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clic().isEmpty(); }, 5000));
+    EXPECT_EQ(clic(), QStringLiteral("%1,%2").arg(aCote.x()).arg(aCote.y() - vueWeb()->y()));
 
     // Our screens over the page: the bar goes.
     appeler(QStringLiteral("afficherSite"), false);
