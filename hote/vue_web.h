@@ -145,9 +145,10 @@ public:
     virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
     // Lets a held download go on, or cancels it, held or under way; ignored once it ended.
     virtual void poursuivreTelechargement(quint32 numero, bool poursuivre) = 0;
-    // Finds `texte` in the page and shows a match: a new text from its first match, the same text
-    // again the next one (the one before with `arriere`). `resultat` gets the match shown, from 1,
-    // and how many there are, for the last request only. An empty text ends the search.
+    // Finds `texte` in the page and shows a match: a new text from the match shown (kept while it
+    // still matches there) or else from the top, the same text again the next one (the one before
+    // with `arriere`). `resultat` gets the match shown, from 1, and how many there are, for the last
+    // request only. An empty text ends the search.
     virtual void rechercher(const QString &texte, bool arriere, std::function<void(int actif, int total)> resultat) = 0;
     // Ends the search: its highlights go, and the match it left selected.
     virtual void arreterRecherche() = 0;
