@@ -197,14 +197,17 @@ BarreRecherche::BarreRecherche(const korva::Palette &palette, QWidget *parent) :
     setFocusProxy(saisie);
     saisie->installEventFilter(this);
     connect(saisie, &QLineEdit::textChanged, this, [this](const QString &texte) {
-        if (texte.isEmpty())
+        if (texte.isEmpty()) {
             afficherCompte({});
+            activerBoutons(false);
+        }
         if (surRecherche)
             surRecherche(texte, false);
     });
     connect(precedente, &QAbstractButton::clicked, this, [this] { precedent(); });
     connect(suivante, &QAbstractButton::clicked, this, [this] { suivant(); });
     connect(fermeture, &QAbstractButton::clicked, this, [this] { fermer(); });
+    activerBoutons(false);
     hide();
     colorer(palette);
 }
@@ -269,6 +272,7 @@ void BarreRecherche::fermer()
     if (!ouverte())
         return;
     afficherCompte({});
+    activerBoutons(false);
     // The owner gives the keyboard back to the page before the bar hides: hidden with the
     // keyboard, the bar would let Qt hand it to whatever control comes next, our screens' included.
     if (surFermeture)
@@ -289,8 +293,17 @@ void BarreRecherche::chercher(bool arriere)
 
 void BarreRecherche::montrerResultat(int actif, int total)
 {
-    if (ouverte())
-        afficherCompte(texteCompte(saisie->text(), actif, total));
+    if (!ouverte())
+        return;
+    afficherCompte(texteCompte(saisie->text(), actif, total));
+    activerBoutons(total > 0 && !saisie->text().isEmpty());
+}
+
+void BarreRecherche::activerBoutons(bool actifs)
+{
+    // Nothing to step through: the arrows look it.
+    precedente->setEnabled(actifs);
+    suivante->setEnabled(actifs);
 }
 
 void BarreRecherche::afficherCompte(const QString &texte)

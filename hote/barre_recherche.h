@@ -98,6 +98,7 @@ private:
     void chercher(bool arriere);
     void afficherCompte(const QString &texte);
     void suivreOmbre();
+    void activerBoutons(bool actifs);
 
     const korva::Palette *couleurs;
     ChampRecherche *saisie = nullptr;

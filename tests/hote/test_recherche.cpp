@@ -120,10 +120,14 @@ TEST_F(BarreRechercheTest, LesTouchesDeLaBarre)
     ASSERT_TRUE(barre->isVisible());
     ASSERT_EQ(QApplication::focusWidget(), barre->champ());
     EXPECT_EQ(barre->compte(), QString());
+    EXPECT_FALSE(barre->boutonSuivant()->isEnabled()) << "nothing to step through yet";
+    EXPECT_FALSE(barre->boutonPrecedent()->isEnabled());
 
     QTest::keyClicks(barre->champ(), QStringLiteral("bas"));
     EXPECT_EQ(page.demandes, (QStringList{QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("bas")}));
     EXPECT_EQ(barre->compte(), QStringLiteral("1 sur 3"));
+    EXPECT_TRUE(barre->boutonSuivant()->isEnabled());
+    EXPECT_TRUE(barre->boutonPrecedent()->isEnabled());
 
     struct Pas {
         const char *nom;
@@ -155,6 +159,7 @@ TEST_F(BarreRechercheTest, LesTouchesDeLaBarre)
     barre->champ()->setFocus();
     QTest::keyClick(barre->champ(), Qt::Key_X);
     EXPECT_EQ(barre->compte(), QStringLiteral("Aucun résultat"));
+    EXPECT_FALSE(barre->boutonSuivant()->isEnabled());
     const qsizetype demandes = page.demandes.size();
     touche(Qt::Key_Return);
     EXPECT_EQ(page.demandes.size(), demandes + 1);
