@@ -193,6 +193,29 @@ void FenetreHote::placerPanneau()
     releverDialogues();
 }
 
+void FenetreHote::poserBarre(QWidget *barre)
+{
+    barreRecherche = barre;
+    if (!barreRecherche)
+        return;
+    barreRecherche->setParent(this);
+    placerBarre();
+    empiler();
+}
+
+void FenetreHote::placerBarre()
+{
+    if (!barreRecherche)
+        return;
+    // Clear of the page's scroll bar on the right.
+    constexpr int haut = 8;
+    constexpr int droite = 24;
+    const QRect zone = zoneContenu();
+    const int largeur = std::min(barreRecherche->sizeHint().width(), zone.width() - droite - 8);
+    barreRecherche->setGeometry(zone.right() + 1 - droite - largeur, zone.y() + haut, largeur,
+                                barreRecherche->sizeHint().height());
+}
+
 void FenetreHote::poserDialogue(QWidget *dialogue)
 {
     if (!dialogue)
@@ -265,10 +288,13 @@ void FenetreHote::empiler()
         vue->setEnabled(vueDessus);
         vue->setUpdatesEnabled(vueDessus);
     }
-    if (vueDessus && vue)
+    if (vueDessus && vue) {
         vue->raise();
-    else if (racine)
+        if (barreRecherche)
+            barreRecherche->raise();
+    } else if (racine) {
         racine->raise();
+    }
     if (panneau)
         panneau->raise();
     releverDialogues();
@@ -286,6 +312,7 @@ void FenetreHote::resizeEvent(QResizeEvent *evenement)
             dialogue->setGeometry(zoneContenu());
     placerBords();
     placerPanneau();
+    placerBarre();
     if (surRedimensionnement)
         surRedimensionnement();
     if (surGeometrie)

@@ -34,6 +34,10 @@ public:
     // A small panel kept at the bottom, above both layers (downloads).
     void poserPanneau(QWidget *panneau);
     void placerPanneau();
+    // The bar that finds in the page, over its top right: with the view and above it, under the
+    // panel and the dialogs.
+    void poserBarre(QWidget *barre);
+    void placerBarre();
     // A page's dialog: over the whole window and above every layer, the panel included, until it
     // is deleted. The last one laid is on top and has the keyboard.
     void poserDialogue(QWidget *dialogue);
@@ -84,6 +88,7 @@ private:
     QPointer<QWidget> racine;
     QPointer<QWidget> vue;
     QPointer<QWidget> panneau;
+    QPointer<QWidget> barreRecherche;
     QList<QPointer<QWidget>> dialogues;
     QPointer<QWidget> focusProgramme;
     bool vueDessus = false;

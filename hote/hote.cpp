@@ -14,6 +14,7 @@
 #include "hote/methodes_canal.h"
 #include "hote/plateforme_affichage.h"
 #include "hote/raccourcis_page.h"
+#include "hote/recherche_page.h"
 #include "hote/schemas.h"
 #include "hote/socle.h"
 #include "hote/sortie.h"
@@ -52,6 +53,7 @@ struct Hote::Prive final : SuiviVue {
     TelechargementsPage telechargements{socle};
     ImpressionPage impression{socle};
     RaccourcisPage raccourcis{socle, [this] { impression.imprimer(); }, [this](bool sansCache) { rechargerPage(sansCache); }};
+    RecherchePage recherche{socle};
     AccesPage acces{socle, [this] { ramenerFenetre(socle.fenetre.get()); }};
     GeometrieRetenue geometrie{socle};
     CouleurTitre couleurTitre{socle};
@@ -74,6 +76,8 @@ struct Hote::Prive final : SuiviVue {
     void afficherSite(bool visible)
     {
         socle.presence.afficherSite(visible);
+        if (!visible)
+            recherche.fermer();
         activerRaccourcis();
         if (!visible)
             menu.fermer();
@@ -83,7 +87,9 @@ struct Hote::Prive final : SuiviVue {
     {
         // The shortcuts belong to the page: on the program's own screens these keys are theirs,
         // and a dialog has them all.
-        raccourcis.activer(socle.presence.siteAffiche() && socle.vue != nullptr && dialogues.vide());
+        const bool actifs = socle.presence.siteAffiche() && socle.vue != nullptr && dialogues.vide();
+        raccourcis.activer(actifs);
+        recherche.activer(actifs);
     }
 
     // The user's own reload of the shop page (the shortcuts are off over our screens).
@@ -124,7 +130,12 @@ struct Hote::Prive final : SuiviVue {
 
     // --- What the view reports, each to its part.
 
-    void chargementCommence(const QUrl &) override { chargement.commence(); }
+    void chargementCommence(const QUrl &) override
+    {
+        // What was found was in the document that goes.
+        recherche.fermer();
+        chargement.commence();
+    }
     void chargementTermine(IssueChargement issue) override { chargement.termine(issue); }
     void renduInterrompu() override { chargement.renduInterrompu(); }
 
@@ -220,6 +231,7 @@ Hote::Hote(plateforme::Canal &canal, OptionsHote options) : d(std::make_unique<P
     actions.couleurTitre = [p](QRgb couleur) { p->couleurTitre.changer(couleur); };
     actions.executer = [p](const QString &script) { return p->executer(script); };
     actions.recharger = [p] { p->chargement.recharger(); };
+    actions.themeRetenu = [p] { p->recherche.suivreTheme(); };
     p->methodes = std::make_unique<MethodesCanal>(canal, p->socle.reglages, std::move(actions));
     brancherReparation(canal);
 }

@@ -73,12 +73,15 @@ MethodesCanal::MethodesCanal(plateforme::Canal &canal, Reglages &reglages, Actio
         const auto valeur = r->lire(argument.toString());
         co_return valeur ? QVariant(*valeur) : QVariant();
     });
-    canal.definirGestionnaireHote(retenir, [r](QVariant argument) -> QCoro::Task<QVariant> {
+    canal.definirGestionnaireHote(retenir, [r, a](QVariant argument) -> QCoro::Task<QVariant> {
         const QVariantMap m = argument.toMap();
         const QString cle = m.value(contrat::champ::cle).toString();
         // The page and the server reach these values: only what the next start can read is kept.
-        if (const auto valeur = valeurAdmise(cle, m.value(contrat::champ::valeur).toString()))
+        if (const auto valeur = valeurAdmise(cle, m.value(contrat::champ::valeur).toString())) {
             r->ecrire(cle, *valeur);
+            if (cle == contrat::cle::theme && a->themeRetenu)
+                a->themeRetenu();
+        }
         co_return QVariant();
     });
 }

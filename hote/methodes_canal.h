@@ -25,6 +25,8 @@ struct ActionsCanal {
     // Sends the script to the page: the reply to wait for, or nothing when there is no page to run it.
     std::function<std::optional<AppelsEnCours::Reponse>(const QString &script)> executer;
     std::function<void()> recharger;
+    // The program kept a new theme (the user's toggle, or the page's own).
+    std::function<void()> themeRetenu;
 };
 
 // The host's side of the channel "korvalune/fenetre": one handler per method, each reading its

@@ -186,10 +186,17 @@ public:
     virtual void executerMenu(ActionMenu action) = 0;
     // Puts `mot` in place of the misspelled word the last menu was asked on.
     virtual void remplacerMot(const QString &mot) = 0;
+    // Finds `texte` in the page and shows a match: a new text from the match shown (kept while it
+    // still matches there) or else from the top, the same text again the next one (the one before
+    // with `arriere`). `resultat` gets the match shown, from 1, and how many there are, for the last
+    // request only. An empty text ends the search.
+    virtual void rechercher(const QString &texte, bool arriere, std::function<void(int actif, int total)> resultat) = 0;
+    // Ends the search: its highlights go, and the match it left selected.
+    virtual void arreterRecherche() = 0;
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 8;
+constexpr int versionInterfaceVue = 9;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

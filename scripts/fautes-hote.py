@@ -41,6 +41,11 @@ M = [
  ('impression-retenu-cadence', 'hote/garde_dialogues.cpp', 'if (maintenant - derniere < intervalleUs || (!gesteRecent && !sansQuestion))', 'if ((maintenant - derniere < intervalleUs && !sansQuestion) || (!gesteRecent && !sansQuestion))'),
  ('impression-copies', 'hote/impression/choix.cpp', 'n > copiesMaximum)', 'n > copiesMaximum + 1)'),
  ('impression-nom', 'hote/impression/choix.cpp', 'if (texte.size() > maximum)', 'if (texte.size() > maximum + 1)'),
+ ('recherche-ecrans', 'hote/hote.cpp', 'recherche.activer(actifs);', 'recherche.activer(socle.vue != nullptr);'),
+ ('recherche-f3-fermee', 'hote/recherche_page.cpp', 'suivant->setEnabled(false);\n    precedent->setEnabled(false);', ''),
+ ('recherche-arret', 'hote/recherche_page.cpp', 'socle.vue->arreterRecherche();', ';'),
+ ('recherche-document', 'hote/hote.cpp', 'recherche.fermer();\n        chargement.commence();', 'chargement.commence();'),
+ ('recherche-couverte', 'hote/hote.cpp', 'if (!visible)\n            recherche.fermer();', 'if (false)\n            recherche.fermer();'),
 ]
 cibles = ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes', 'tests_impression']
 env = dict(os.environ, QT_QPA_PLATFORM='offscreen', DISPLAY='')

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -404,6 +405,39 @@ public:
 
     void executerMenu(hote::ActionMenu action) override { menus.executer(action); }
     void remplacerMot(const QString &mot) override { menus.remplacerMot(mot); }
+    void rechercher(const QString &texte, bool arriere, std::function<void(int, int)> resultat) override
+    {
+        if (texte.isEmpty()) {
+            arreterRecherche();
+            if (resultat)
+                resultat(0, 0);
+            return;
+        }
+        // The engine answers a request that a newer one replaced with nothing found: only the
+        // last request's answer is passed on.
+        const quint64 numero = ++derniereRecherche;
+        rechercheTrouvee = true; // until the engine says otherwise
+        page->findText(texte, arriere ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
+                       [this, numero, resultat = std::move(resultat),
+                        temoin = vie.temoin()](const QWebEngineFindTextResult &trouve) {
+                           if (!plateforme::vivant(temoin) || numero != derniereRecherche)
+                               return;
+                           rechercheTrouvee = trouve.numberOfMatches() > 0;
+                           if (resultat)
+                               resultat(trouve.activeMatch(), trouve.numberOfMatches());
+                       });
+    }
+
+    void arreterRecherche() override
+    {
+        ++derniereRecherche;
+        page->findText(QString());
+        // The engine ends its search with the match it showed selected in the page, where the
+        // user never selected it.
+        if (std::exchange(rechercheTrouvee, false))
+            page->runJavaScript(QStringLiteral("window.getSelection().removeAllRanges()"),
+                                QWebEngineScript::ApplicationWorld);
+    }
 
     // --- For the pages' dialogs.
 
@@ -580,6 +614,8 @@ private:
     std::vector<QPointer<PageKorva>> pagesSurgissantes;
     web::MenusPages menus{suivi, [this] { return depart; }};
     double zoom = 1.0;
+    quint64 derniereRecherche = 0;
+    bool rechercheTrouvee = false; // the search may have shown a match, which the engine leaves selected
     std::function<void(bool)> finImpression;
     QString themeAvantImpression; // what the print changed in the page, to put back
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;

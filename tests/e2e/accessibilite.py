@@ -6,6 +6,8 @@ where the test can send no input events (a headless Wayland compositor).
     accessibilite.py presser <accessible name>         activates that button
     accessibilite.py arbre                             prints the tree
     accessibilite.py trouver <role> <accessible name>  waits until a node of that role and name shows
+    accessibilite.py focalise <role> <accessible name> [seconds]
+                                                    waits until that node shows with the keyboard focus
 
 Exit status 0 when done, 1 when the program or the control was not found in time."""
 
@@ -24,12 +26,13 @@ def programme():
     return None
 
 
-def chercher(noeud, nom, roles, pages, profondeur=0):
+def chercher(noeud, nom, roles, pages, profondeur=0, etat=pyatspi.STATE_SHOWING):
     if profondeur > 30:
         return None
     try:
         role = noeud.getRoleName()
-        if noeud.name == nom and role in roles and noeud.getState().contains(pyatspi.STATE_SHOWING):
+        etats = noeud.getState()
+        if noeud.name == nom and role in roles and etats.contains(pyatspi.STATE_SHOWING) and etats.contains(etat):
             return noeud
         # The shop page waits under the program's screens with a form of the same names: the
         # program's own controls are looked for outside it.
@@ -40,18 +43,18 @@ def chercher(noeud, nom, roles, pages, profondeur=0):
         return None
     for enfant in enfants:
         if enfant is not None:
-            trouve = chercher(enfant, nom, roles, pages, profondeur + 1)
+            trouve = chercher(enfant, nom, roles, pages, profondeur + 1, etat)
             if trouve is not None:
                 return trouve
     return None
 
 
-def attendre(nom, roles, pages=False, secondes=60):
+def attendre(nom, roles, pages=False, secondes=60, etat=pyatspi.STATE_SHOWING):
     fin = time.monotonic() + secondes
     while time.monotonic() < fin:
         app = programme()
         if app is not None:
-            controle = chercher(app, nom, roles, pages)
+            controle = chercher(app, nom, roles, pages, etat=etat)
             if controle is not None:
                 return controle
         time.sleep(0.3)
@@ -88,6 +91,9 @@ def main(arguments):
         return 0
     if len(arguments) == 3 and arguments[0] == "trouver":
         return 0 if attendre(arguments[2], {arguments[1]}, pages=True) is not None else 1
+    if len(arguments) in (3, 4) and arguments[0] == "focalise":
+        secondes = float(arguments[3]) if len(arguments) == 4 else 60
+        return 0 if attendre(arguments[2], {arguments[1]}, secondes=secondes, etat=pyatspi.STATE_FOCUSED) is not None else 1
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -99,5 +99,35 @@ TEST_F(Accessibilite, LeTitreDeLaBoutiqueEstDansLArbre)
     EXPECT_TRUE(trouve) << "the shop page's heading is not in the tree:\n" << arbre.toStdString();
 }
 
+// Ctrl+F over the shop page: the find field is in the same tree as the rest, named, and has the
+// keyboard, as a reader announces it.
+TEST_F(Accessibilite, LeChampDeRechercheEstNommeEtALeClavier)
+{
+    Service service;
+    ASSERT_TRUE(service.enMarche());
+    Programme programme(dossiers, service.adresse(), {},
+                        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), adresseBus},
+                         {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")},
+                         {QStringLiteral("NO_AT_BRIDGE"), QString()}});
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre());
+    ASSERT_TRUE(remplirInscription(programme, {nomDeBoutique("Droguerie Fall"), QStringLiteral("0711223344"), codeUnique()}));
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran boutique"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre());
+    // The screen is traced a moment before the host shows the page and turns its keys on: the
+    // key is pressed again until the field comes.
+    bool focalise = false;
+    for (int essai = 0; essai < 8 && !focalise; ++essai) {
+        ASSERT_TRUE(programme.touches({QStringLiteral("ctrl+f")}));
+        focalise = lecteur({QStringLiteral("focalise"), QStringLiteral("text"), QStringLiteral("Rechercher dans la page"),
+                            QStringLiteral("5")});
+    }
+    QByteArray arbre;
+    if (!focalise)
+        lecteur({QStringLiteral("arbre")}, &arbre);
+    EXPECT_TRUE(focalise) << "no focused field named \"Rechercher dans la page\":\n" << arbre.toStdString();
+    programme.capture(QStringLiteral("recherche-accessible"));
+}
+
 } // namespace
 } // namespace e2e

@@ -72,6 +72,12 @@ public:
 
     void executerMenu(hote::ActionMenu action) override { actionsMenu.push_back(action); }
     void remplacerMot(const QString &mot) override { motsRemplaces << mot; }
+    void rechercher(const QString &texte, bool arriere, std::function<void(int, int)> resultat) override
+    {
+        recherches.push_back({texte, arriere});
+        resultatRecherche = std::move(resultat);
+    }
+    void arreterRecherche() override { ++arretsRecherche; }
 
     void repondreTout(const QVariant &valeur)
     {
@@ -104,6 +110,13 @@ public:
     std::vector<quint32> annules;    // downloads the host cancelled
     std::vector<hote::ActionMenu> actionsMenu; // what the user picked in the page's menus
     QStringList motsRemplaces;
+    struct Recherche {
+        QString texte;
+        bool arriere;
+    };
+    std::vector<Recherche> recherches;
+    std::function<void(int, int)> resultatRecherche; // the engine's answer to the last search
+    int arretsRecherche = 0;
 };
 
 } // namespace essai
