@@ -16,6 +16,12 @@ ImpressionPage::ImpressionPage(SocleHote &socle)
               this->socle.vue->imprimer(imprimante, std::move(fin));
               return true;
           },
+          [this](const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin) {
+              if (!this->socle.vue || finOuSortie())
+                  return false;
+              this->socle.vue->imprimerPdf(chemin, mise, std::move(fin));
+              return true;
+          },
           socle.options.dossierTelechargements, socle.options.espaceDisque, socle.options.spouleur,
           socle.options.dialogueImpression})
 {

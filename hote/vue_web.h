@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
 
@@ -141,6 +142,9 @@ public:
     virtual void zoomer(double facteur) = 0;
     // Prints the page on `imprimante`, which stays alive until `fin` is called (with the outcome).
     virtual void imprimer(QPrinter *imprimante, std::function<void(bool reussi)> fin) = 0;
+    // Lays the page out for paper into the PDF file `chemin` (the engine writes it off the GUI
+    // thread), then `fin` with the outcome.
+    virtual void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool reussi)> fin) = 0;
     // The user's answer to dialog `numero`; ignored when the page no longer waits for it.
     virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
     // Lets a held download go on, or cancels it, held or under way; ignored once it ended.
@@ -148,7 +152,7 @@ public:
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 7;
+constexpr int versionInterfaceVue = 8;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";

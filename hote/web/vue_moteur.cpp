@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
@@ -358,18 +359,32 @@ public:
 
     void imprimer(QPrinter *imprimante, std::function<void(bool)> fin) override
     {
+        surPapier(std::move(fin), [this, imprimante] { vue->print(imprimante); });
+    }
+
+    void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin) override
+    {
+        surPapier(std::move(fin), [this, chemin, mise] {
+            pdfEnCours = page;
+            page->printToPdf(chemin, mise);
+        });
+    }
+
+    // Puts the page in its paper look, then `imprimer`; `fin` once the engine is done.
+    void surPapier(std::function<void(bool)> fin, std::function<void()> imprimer)
+    {
         if (finImpression) {
             fin(false);
             return;
         }
         finImpression = std::move(fin);
         auto parti = std::make_shared<bool>(false);
-        const auto lancer = [this, imprimante, parti, temoin = vie.temoin()](const QVariant &avant) {
-            if (!plateforme::vivant(temoin) || *parti || !vue || !finImpression)
+        const auto lancer = [this, imprimer = std::move(imprimer), parti, temoin = vie.temoin()](const QVariant &avant) {
+            if (!plateforme::vivant(temoin) || *parti || !vue || !page || !finImpression)
                 return;
             *parti = true;
             themeAvantImpression = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
-            vue->print(imprimante);
+            imprimer();
         };
         page->runJavaScript(scriptPapier, QWebEngineScript::ApplicationWorld, lancer);
         QTimer::singleShot(delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
@@ -510,6 +525,12 @@ private:
     void nouvellePage()
     {
         QPointer<PageKorva> ancienne = page;
+        // A page let go never says it finished its PDF.
+        if (pdfEnCours && pdfEnCours.data() == static_cast<QWebEnginePage *>(ancienne.data())) {
+            QObject::disconnect(ancienne, &QWebEnginePage::pdfPrintingFinished, nullptr, nullptr);
+            pdfEnCours = nullptr;
+            impressionFinie(false);
+        }
         page = new PageKorva(profil.get(), depart, suivi, this, vue);
         hote::SuiviVue *s = &suivi;
         QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl &adresse) {
@@ -537,6 +558,10 @@ private:
             s->chargementTermine(issueDe(info));
         });
         QObject::connect(page, &QWebEnginePage::printRequested, page, [s] { s->impressionDemandee(); });
+        QObject::connect(page, &QWebEnginePage::pdfPrintingFinished, page, [this](const QString &, bool reussi) {
+            pdfEnCours = nullptr;
+            impressionFinie(reussi);
+        });
         QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                          [s](QWebEnginePage::RenderProcessTerminationStatus, int) { s->renduInterrompu(); });
         QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError &erreur) {
@@ -574,6 +599,7 @@ private:
     std::vector<QPointer<PageKorva>> pagesSurgissantes;
     double zoom = 1.0;
     std::function<void(bool)> finImpression;
+    QPointer<QWebEnginePage> pdfEnCours; // the page laying itself out into a PDF
     QString themeAvantImpression; // what the print changed in the page, to put back
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     std::set<quint32> retenus; // downloads held until the host says
