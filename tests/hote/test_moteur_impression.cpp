@@ -101,6 +101,14 @@ QString pdfinfo(const QString &pdf)
     return QString::fromLocal8Bit(p.readAll());
 }
 
+QString pdftotext(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAll());
+}
+
 class ImpressionMoteurTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -108,6 +116,10 @@ public:
         // Before anything in the process talks to a spooler: its address is read once.
         spouleur = new SpouleurEssai;
         demarre = spouleur->demarrer();
+        // The process's temporary files from now on in a folder of the suite's own, where it sees
+        // what the program leaves behind.
+        temporaire = new QTemporaryDir;
+        qputenv("TMPDIR", QFile::encodeName(temporaire->path()));
         serveur = new ServeurEssai;
         ASSERT_TRUE(serveur->ecouter());
         serveur->page("/caisse", pageTicket);
@@ -122,6 +134,25 @@ public:
     {
         delete serveur;
         delete spouleur;
+        delete temporaire;
+    }
+
+    // The print documents the program keeps in the temporary folder.
+    static QStringList documentsRestants()
+    {
+        QStringList restes;
+        const QDir racine(temporaire->path());
+        for (const QString &d : racine.entryList({QStringLiteral("korvalune-impression-*")}, QDir::AllEntries | QDir::Hidden)) {
+            restes << d;
+            for (const QString &f : QDir(racine.filePath(d)).entryList(QDir::Files | QDir::Hidden))
+                restes << d + QLatin1Char('/') + f;
+        }
+        return restes;
+    }
+    static int nombreDocuments()
+    {
+        const QStringList restes = documentsRestants();
+        return int(std::count_if(restes.cbegin(), restes.cend(), [](const QString &r) { return r.contains(QLatin1Char('/')); }));
     }
 
     void SetUp() override
@@ -221,6 +252,7 @@ public:
         return venu;
     }
 
+    static QTemporaryDir *temporaire;
     static SpouleurEssai *spouleur;
     static bool demarre;
     static ServeurEssai *serveur;
@@ -231,6 +263,7 @@ public:
     std::unique_ptr<hote::Hote> hote;
 };
 
+QTemporaryDir *ImpressionMoteurTest::temporaire = nullptr;
 SpouleurEssai *ImpressionMoteurTest::spouleur = nullptr;
 bool ImpressionMoteurTest::demarre = false;
 ServeurEssai *ImpressionMoteurTest::serveur = nullptr;
@@ -370,8 +403,56 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
             EXPECT_GT(QFileInfo(spouleur->fichierSortie(QStringLiteral("Comptoir"))).size(), 0);
         }
         std::printf("[ mesure ] closed %d ms after window.print(): %d job(s) done\n", apresMs, apres - avant);
+        EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     }
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Comptoir")));
+}
+
+// The spooler takes the receipt, then cannot print it: the card comes back with why and the same
+// document (not the page as it is by then), the stuck job leaves the queue, and the receipt prints
+// on another printer. Nothing is left behind.
+TEST_F(ImpressionMoteurTest, UnTicketRefuseApresRemiseRameneLaCarteAvecSaRaison)
+{
+    ASSERT_TRUE(spouleur->ajouterEnPanne(QStringLiteral("Panne"), QStringLiteral("Caisse du fond"))) << spouleur->erreur.toStdString();
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Secours"), QStringLiteral("Secours"))) << spouleur->erreur.toStdString();
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
+    reglages.write(R"({"impression":{"imprimante":"Panne","papier":"","copies":1,"sansQuestion":true}})");
+    reglages.close();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(true));
+
+    dansLaPage(QStringLiteral("window.print(); 1"));
+    // Handed over: said as every receipt is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avis() && avis()->texte() == QStringLiteral("Ticket envoyé à « Caisse du fond »"); },
+                                30000));
+    // The till goes on to the next sale.
+    dansLaPage(QStringLiteral("document.querySelector('.entete').textContent = 'Vente suivante'; 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000)) << spouleur->journal().toStdString();
+    EXPECT_EQ(carte()->raison(), QStringLiteral("L’imprimante « Caisse du fond » a refusé le ticket."));
+    EXPECT_EQ(avis(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spouleur->travauxEnAttente(QStringLiteral("Panne")) == 0; }, 10000))
+        << "the stopped job left the queue";
+    EXPECT_EQ(nombreDocuments(), 1) << "the document kept for the card";
+    QTest::qWait(300);
+    hote->fenetre()->screen()->grabWindow(hote->fenetre()->winId()).save(dossierArtefacts() + QStringLiteral("/carte-refus.png"));
+
+    // Another printer from the card: the receipt of the sale, as it was when it was printed.
+    carte()->listeImprimantes()->setCurrentIndex(carte()->listeImprimantes()->findData(QStringLiteral("Secours")));
+    QTest::mouseClick(carte()->boutonImprimer(), Qt::LeftButton);
+    ASSERT_TRUE(attendreTravaux(QStringLiteral("Secours"), 1));
+    const QString pdf = spouleur->fichierSortie(QStringLiteral("Secours"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    const QString texte = pdftotext(pdf);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Reçu n° 42"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("Vente suivante"))) << texte.toStdString();
+    EXPECT_EQ(carte(), nullptr);
+    // Printed: its document goes at the next look; the folder goes with the program.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nombreDocuments() == 0; }, 10000)) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    hote.reset();
+    EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Panne")));
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Secours")));
 }
 
 // A page's own print rules are followed as they are: the program's light paper is only for pages
