@@ -40,6 +40,8 @@ using hote::Imprimante;
 namespace {
 
 constexpr qint64 seconde = 1'000'000;
+// A job handed to the spooler is looked at every second for half a minute.
+constexpr qint64 dureeSuivi = 30 * seconde;
 
 // ----- The page's print rules ----------------------------------------------------------------
 
@@ -684,14 +686,14 @@ TEST_F(ImpressionsTest, UnTicketRefuseApresRemiseRameneLaCarteEtLeMemeDocument)
     EXPECT_TRUE(QFile::exists(document)) << "kept until the job is known done";
 
     // Looked at once a second, not before.
-    horloge.avancer(hote::Impressions::intervalleSuiviUs - 1);
+    horloge.avancer(seconde - 1);
     EXPECT_EQ(spouleur->regards, 0);
     horloge.avancer(1);
     EXPECT_EQ(spouleur->regards, 1);
     EXPECT_FALSE(carteMontree());
     // The spooler stopped it: it cannot write to the printer.
     spouleur->faits[1] = etatTravail(6);
-    horloge.avancer(hote::Impressions::intervalleSuiviUs);
+    horloge.avancer(seconde);
     ASSERT_TRUE(carteMontree());
     EXPECT_EQ(impressions->carte()->raison(), QStringLiteral("L’imprimante « Imprimante de la caisse » a refusé le ticket."));
     EXPECT_EQ(spouleur->retires, std::vector<int>{1}) << "never printed later as well";
@@ -710,7 +712,7 @@ TEST_F(ImpressionsTest, UnTicketRefuseApresRemiseRameneLaCarteEtLeMemeDocument)
     EXPECT_EQ(hote::choixLu(reglages->valeur(hote::cleImpression))->imprimante, QStringLiteral("Bureau"));
     // Printed: the document goes.
     spouleur->faits[2] = etatTravail(9);
-    horloge.avancer(hote::Impressions::intervalleSuiviUs);
+    horloge.avancer(seconde);
     EXPECT_EQ(impressions->travauxSuivis(), 0u);
     EXPECT_FALSE(carteMontree());
     EXPECT_TRUE(restes().isEmpty()) << restes().join(QLatin1Char(' ')).toStdString();
@@ -743,14 +745,14 @@ TEST_F(ImpressionsTest, UnTicketEnAttenteEstSuiviUnTempsBorne)
         spouleur->faits[travail] = attente;
         spouleur->regards = 0;
         const std::size_t retiresAvant = spouleur->retires.size();
-        horloge.avancer(hote::Impressions::dureeSuiviUs - 1);
-        EXPECT_EQ(spouleur->regards, hote::Impressions::dureeSuiviUs / hote::Impressions::intervalleSuiviUs - 1);
+        horloge.avancer(dureeSuivi - 1);
+        EXPECT_EQ(spouleur->regards, dureeSuivi / seconde - 1);
         EXPECT_EQ(impressions->travauxSuivis(), 1u) << "still followed";
         EXPECT_FALSE(carteMontree());
         horloge.avancer(1);
         EXPECT_EQ(impressions->travauxSuivis(), 0u) << "the last look";
-        horloge.avancer(10 * hote::Impressions::intervalleSuiviUs);
-        EXPECT_EQ(spouleur->regards, hote::Impressions::dureeSuiviUs / hote::Impressions::intervalleSuiviUs);
+        horloge.avancer(10 * seconde);
+        EXPECT_EQ(spouleur->regards, dureeSuivi / seconde);
         EXPECT_EQ(carteMontree(), !c.raison.isEmpty());
         if (c.raison.isEmpty()) {
             EXPECT_TRUE(restes().isEmpty()) << "the spooler has its copy";
@@ -786,7 +788,7 @@ TEST_F(ImpressionsTest, UnDocumentRefuseNEstNiPerduNiOublie)
     impressions->parLUtilisateur();
     ASSERT_TRUE(carteMontree());
     spouleur->faits[1] = etatTravail(8);
-    horloge.avancer(hote::Impressions::intervalleSuiviUs);
+    horloge.avancer(seconde);
     EXPECT_EQ(impressions->carte()->raison(), QString()) << "the user's own card stays";
     imprimer(CarteImpression::Action::annuler, false);
     ASSERT_TRUE(carteMontree());
@@ -848,11 +850,11 @@ TEST_F(ImpressionsTest, FermerPendantUneImpressionNeCassePasEtNeLaisseRien)
     ASSERT_EQ(impressions->travauxSuivis(), 2u);
     impressions->parLUtilisateur();
     spouleur->faits[spouleur->dernierTravail] = etatTravail(6);
-    horloge.avancer(hote::Impressions::intervalleSuiviUs);
+    horloge.avancer(seconde);
     EXPECT_EQ(impressions->travauxSuivis(), 1u);
     EXPECT_EQ(restes().size(), 2u);
     impressions.reset();
-    horloge.avancer(hote::Impressions::dureeSuiviUs);
+    horloge.avancer(dureeSuivi);
     QApplication::processEvents();
     EXPECT_TRUE(dossiersRestants().isEmpty()) << dossiersRestants().join(QLatin1Char(' ')).toStdString();
 }
