@@ -35,7 +35,21 @@ void ImpressionPage::demandee()
         impressions.parLaPage(socle.gestes.gesteRecent());
 }
 
-bool ImpressionPage::admise() { return !finOuSortie() && impressions.admettreSurgissante(socle.gestes.gesteRecent()); }
+void ImpressionPage::surgissante(QWidget *fenetre, bool parLaPage, SuiviVue::ImprimerPdf imprimer)
+{
+    if (finOuSortie() || !fenetre)
+        return;
+    // A pop-up shows its page whatever the main window shows.
+    OrigineImpression origine{fenetre, [imprimer = std::move(imprimer)](const QString &chemin, const QPageLayout &mise,
+                                                                      std::function<void(bool)> fin) {
+                                  imprimer(chemin, mise, std::move(fin));
+                                  return true;
+                              }};
+    if (parLaPage)
+        impressions.parLaPage(socle.gestes.gesteRecent(), std::move(origine));
+    else
+        impressions.parLUtilisateur(std::move(origine));
+}
 
 void ImpressionPage::imprimer()
 {

@@ -99,7 +99,7 @@ template <class T> void Impressions::horsFil(std::function<T()> travail, std::fu
 
 std::optional<ChoixImpression> Impressions::choixRetenu() const { return choixLu(ctx.reglages.valeur(cleImpression)); }
 
-void Impressions::parLaPage(bool gesteRecent)
+void Impressions::parLaPage(bool gesteRecent, OrigineImpression depuis)
 {
     if (occupe)
         return;
@@ -109,21 +109,29 @@ void Impressions::parLaPage(bool gesteRecent)
         return;
     case GardeImpression::Suite::demander:
         occupe = true;
+        origine = std::move(depuis);
         demander(QString());
         return;
     case GardeImpression::Suite::imprimer:
         occupe = true;
+        origine = std::move(depuis);
         verifierPuisImprimer(*retenu, true);
         return;
     }
 }
 
-void Impressions::parLUtilisateur()
+void Impressions::parLUtilisateur(OrigineImpression depuis)
 {
     if (occupe)
         return;
     occupe = true;
+    origine = std::move(depuis);
     demander(QString());
+}
+
+const std::function<bool(const QString &, const QPageLayout &, std::function<void(bool)>)> &Impressions::imprimeurPdf() const
+{
+    return depuisSurgissante() ? origine.imprimerPdf : ctx.imprimerPdf;
 }
 
 void Impressions::demander(const QString &raison)
@@ -131,13 +139,20 @@ void Impressions::demander(const QString &raison)
     plateforme::tracer(QStringLiteral("impression"));
     if (ctx.dialogue) {
         imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        ctx.dialogue(imprimante.get(), ctx.fenetre, [this, temoin = vie.temoin()](bool accepte) {
+        QWidget *parent = depuisSurgissante() ? origine.fenetre.data() : ctx.fenetre;
+        ctx.dialogue(imprimante.get(), parent, [this, temoin = vie.temoin()](bool accepte) {
             if (!plateforme::vivant(temoin) || !occupe)
                 return;
-            if (!accepte || !ctx.imprimerPage(imprimante.get(), [this, temoin](bool) {
-                    if (plateforme::vivant(temoin))
-                        terminer();
-                }))
+            const auto fin = [this, temoin](bool) {
+                if (plateforme::vivant(temoin))
+                    terminer();
+            };
+            // A pop-up's page goes to the file the stand-in chose.
+            const bool lance = accepte
+                && (depuisSurgissante() ? !imprimante->outputFileName().isEmpty()
+                            && origine.imprimerPdf(imprimante->outputFileName(), imprimante->pageLayout(), fin)
+                                        : ctx.imprimerPage(imprimante.get(), fin));
+            if (!lance)
                 terminer();
         });
         return;
@@ -149,20 +164,36 @@ void Impressions::demander(const QString &raison)
 
 void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &raison)
 {
-    if (!ctx.fenetre)
+    // A pop-up closed meanwhile takes its print along.
+    QWidget *parent = depuisSurgissante() ? origine.fenetre.data() : ctx.fenetre;
+    if (!parent)
         return terminer();
     // What an earlier print said is over: the card says what is now.
     if (avisImpression)
         avisImpression->hide();
-    auto *carte = new CarteImpression(liste, choixRetenu(), raison, ctx.palette(), ctx.fenetre);
+    auto *carte = new CarteImpression(liste, choixRetenu(), raison, ctx.palette(), parent);
     carteOuverte = carte;
-    carte->surReponse = [this, carte](CarteImpression::Action action, const ChoixImpression &choix) {
+    auto repondue = std::make_shared<bool>(false);
+    carte->surReponse = [this, carte, repondue](CarteImpression::Action action, const ChoixImpression &choix) {
+        *repondue = true;
         carte->surReponse = nullptr;
         carte->hide();
         carte->deleteLater(); // it is calling us from its own button
         reponseCarte(int(action), choix);
     };
-    if (ctx.poserCarte)
+    // A pop-up closed under its card (its close key stays the user's): the print is off.
+    QObject::connect(carte, &QObject::destroyed, [this, repondue, temoin = vie.temoin()] {
+        if (*repondue)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, temoin] {
+                if (plateforme::vivant(temoin) && occupe && !carteOuverte)
+                    reponseCarte(int(CarteImpression::Action::annuler), {});
+            },
+            Qt::QueuedConnection);
+    });
+    if (!depuisSurgissante() && ctx.poserCarte)
         ctx.poserCarte(carte);
     carte->couvrirParent();
     plateforme::tracer(QStringLiteral("carte impression"));
@@ -170,8 +201,12 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
 
 void Impressions::reponseCarte(int action, const ChoixImpression &choix)
 {
-    if (ctx.rendreFocus)
+    if (depuisSurgissante()) {
+        if (origine.fenetre)
+            origine.fenetre->setFocus(Qt::OtherFocusReason);
+    } else if (ctx.rendreFocus) {
         ctx.rendreFocus();
+    }
     switch (CarteImpression::Action(action)) {
     case CarteImpression::Action::annuler:
         return terminer();
@@ -220,9 +255,9 @@ void Impressions::imprimerSur(const ChoixImpression &choix, const Imprimante &ci
     if (!document.isEmpty())
         return envoyer(choix, cible, sansCarte);
     const QString chemin = nouveauDocument();
-    if (chemin.isEmpty() || !ctx.imprimerPdf)
+    if (chemin.isEmpty() || !imprimeurPdf())
         return demander(raisonEchec);
-    const bool lance = ctx.imprimerPdf(chemin, miseEnPage(cible, choix.papier),
+    const bool lance = imprimeurPdf()(chemin, miseEnPage(cible, choix.papier),
                                        [this, temoin = vie.temoin(), choix, cible, sansCarte, chemin](bool reussi) {
                                            if (!plateforme::vivant(temoin))
                                                return;
@@ -325,7 +360,7 @@ void Impressions::enregistrerPdf()
                         : QStringLiteral("Le PDF n’a pas pu être enregistré dans Téléchargements."),
                  false);
     };
-    if (chemin.isEmpty() || (document.isEmpty() && !ctx.imprimerPdf)) {
+    if (chemin.isEmpty() || (document.isEmpty() && !imprimeurPdf())) {
         annoncerFin(false, chemin);
         return terminer();
     }
@@ -335,7 +370,7 @@ void Impressions::enregistrerPdf()
         return terminer();
     }
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    const bool lance = ctx.imprimerPdf(chemin, a4, [this, temoin = vie.temoin(), chemin, annoncerFin](bool reussi) {
+    const bool lance = imprimeurPdf()(chemin, a4, [this, temoin = vie.temoin(), chemin, annoncerFin](bool reussi) {
         if (!plateforme::vivant(temoin))
             return;
         annoncerFin(reussi, chemin);
@@ -350,6 +385,8 @@ void Impressions::terminer()
     if (!document.isEmpty())
         QFile::remove(std::exchange(document, QString()));
     occupe = false;
+    // A refused document is asked about over the main window: its pop-up may be long gone.
+    origine = {};
     if (refusEnAttente.empty())
         return;
     auto [refuse, raison] = std::move(refusEnAttente.front());

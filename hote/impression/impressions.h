@@ -48,6 +48,13 @@ struct ContexteImpression {
     std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogue;
 };
 
+// Where a print comes from: a pop-up's window, where the card goes, and the way to lay its page out
+// for paper; none: the shop's page in the main window.
+struct OrigineImpression {
+    QPointer<QWidget> fenetre;
+    std::function<bool(const QString &chemin, const QPageLayout &mise, std::function<void(bool reussi)> fin)> imprimerPdf;
+};
+
 // The page's and the user's prints: one at a time; the card, or at once on the remembered printer
 // when the user chose so; a printer gone, paused or refusing brings the card back with the reason.
 // The page is laid out into a PDF of our own, handed to the spooler, then followed for a while:
@@ -65,11 +72,9 @@ public:
     Impressions &operator=(const Impressions &) = delete;
 
     // The page's window.print(); dropped, uncounted, while a print is under way.
-    void parLaPage(bool gesteRecent);
-    // A pop-up's page's window.print(): whether its own dialog may open now.
-    bool admettreSurgissante(bool gesteRecent) { return garde.admettre(gesteRecent); }
+    void parLaPage(bool gesteRecent, OrigineImpression origine = {});
     // The user's Ctrl+P: always the card.
-    void parLUtilisateur();
+    void parLUtilisateur(OrigineImpression origine = {});
     bool enCours() const { return occupe; }
     // Jobs handed to the spooler and still followed.
     std::size_t travauxSuivis() const { return enSuivi.size(); }
@@ -93,6 +98,8 @@ private:
     // one, if any, comes back on the card.
     void terminer();
     QString nouveauDocument();
+    bool depuisSurgissante() const { return bool(origine.imprimerPdf); }
+    const std::function<bool(const QString &, const QPageLayout &, std::function<void(bool)>)> &imprimeurPdf() const;
     void annoncer(const QString &texte, bool actionChanger);
     std::optional<ChoixImpression> choixRetenu() const;
     // `travail` off the GUI thread when the spooler may wait, then `suite` back on it.
@@ -102,6 +109,8 @@ private:
     GardeImpression garde;
     std::unique_ptr<QPrinter> imprimante;
     bool occupe = false;
+    // Where the print under way comes from; the card over a pop-up goes with its window.
+    OrigineImpression origine;
     // The PDF the print under way is about, once made; kept while the card asks about it again.
     QString document;
     std::unique_ptr<QTemporaryDir> dossierDocuments;

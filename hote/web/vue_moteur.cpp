@@ -6,6 +6,7 @@
 #include "hote/schemas.h"
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
+#include "hote/web/papier.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
 #include "hote/web/permissions.h"
@@ -81,53 +82,6 @@ void choisirLangueMoteur(const QString &langue)
     if (!options.contains("--lang="))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
-
-// Paper, not a screen: a page without print rules of its own is printed in its light theme (the
-// program sets the theme on the root element), whatever the program's. Gives back what it changed,
-// as JSON, or an empty string when the page has print rules and was left alone.
-const QString scriptPapier = QStringLiteral(R"JS((function(){
-  var regles = /(^|[^a-z-])print([^a-z-]|$)/i;
-  for (var i = 0; i < document.styleSheets.length; i++) {
-    var feuille = document.styleSheets[i];
-    try {
-      if (feuille.media && regles.test(feuille.media.mediaText)) return '';
-      var r = feuille.cssRules;
-      for (var j = 0; j < r.length; j++) if (r[j].media && regles.test(r[j].media.mediaText)) return '';
-    } catch (e) {}
-  }
-  var d = document.documentElement;
-  if (!d) return '';
-  var avant = {theme: d.getAttribute('data-theme'), schema: d.style.colorScheme};
-  d.setAttribute('data-theme', 'light');
-  d.style.colorScheme = 'light';
-  // Without backgrounds, words drawn light on a dark band would vanish: on paper they are black.
-  var encre = document.createElement('style');
-  encre.textContent = '@media print { :root, :root * { color: #000 !important; -webkit-text-fill-color: #000 !important; } }';
-  (document.head || d).appendChild(encre);
-  window.__korvaEncre = encre;
-  // The screen gets its theme back as soon as the document is laid out for paper, not once the
-  // toolkit has drawn every page.
-  window.addEventListener('afterprint', function () {
-    if (encre.parentNode) encre.parentNode.removeChild(encre);
-    if (d.getAttribute('data-theme') !== 'light') return;
-    if (avant.theme === null) d.removeAttribute('data-theme'); else d.setAttribute('data-theme', avant.theme);
-    d.style.colorScheme = avant.schema || '';
-  }, {once: true});
-  return JSON.stringify(avant);
-})())JS");
-
-QString scriptEcran(const QString &avant)
-{
-    // `avant` is JSON from the script above: a literal of the language as it stands.
-    return QStringLiteral("(function(a){var e=window.__korvaEncre;if(e&&e.parentNode)e.parentNode.removeChild(e);"
-                          "var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
-                          "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
-                          "d.style.colorScheme=a.schema||'';})(")
-        + avant + QStringLiteral(")");
-}
-
-// A page stuck in a script never answers the one above: the print goes on without it.
-constexpr int delaiPapierMs = 2000;
 
 // On Linux the engine keeps the page out of the accessibility tree unless told otherwise; told, it
 // builds the page's tree only once a screen reader (or another assistive tool) listens, so no one
@@ -386,8 +340,8 @@ public:
             themeAvantImpression = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
             imprimer();
         };
-        page->runJavaScript(scriptPapier, QWebEngineScript::ApplicationWorld, lancer);
-        QTimer::singleShot(delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
+        page->runJavaScript(web::scriptPapier(), QWebEngineScript::ApplicationWorld, lancer);
+        QTimer::singleShot(web::delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
     }
 
     void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
@@ -517,7 +471,7 @@ private:
     void impressionFinie(bool reussi)
     {
         if (const QString avant = std::exchange(themeAvantImpression, QString()); !avant.isEmpty() && page)
-            page->runJavaScript(scriptEcran(avant), QWebEngineScript::ApplicationWorld);
+            page->runJavaScript(web::scriptEcran(avant), QWebEngineScript::ApplicationWorld);
         if (auto fin = std::exchange(finImpression, nullptr))
             fin(reussi);
     }

@@ -805,6 +805,68 @@ TEST_F(ImpressionsTest, UnDocumentRefuseNEstNiPerduNiOublie)
     EXPECT_TRUE(restes().isEmpty()) << restes().join(QLatin1Char(' ')).toStdString();
 }
 
+// A pop-up's page prints through the same card, laid over its own window, and its own page is
+// the one printed; closing the pop-up under its card or while its page is laid out ends the print.
+TEST_F(ImpressionsTest, UneSurgissanteImprimeParLaMemeCarte)
+{
+    auto recu = std::make_unique<QWidget>();
+    recu->resize(500, 600);
+    recu->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(recu.get()));
+    std::vector<QString> pages; // what the pop-up was asked to lay out
+    std::function<void(bool)> finSurgissante;
+    const auto origine = [&] {
+        return hote::OrigineImpression{recu.get(), [&](const QString &chemin, const QPageLayout &, std::function<void(bool)> fin) {
+                                           pages.push_back(chemin);
+                                           finSurgissante = std::move(fin);
+                                           return true;
+                                       }};
+    };
+
+    // Without a click, nothing; after one, the card over the pop-up.
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false, origine());
+    EXPECT_FALSE(carteMontree());
+    impressions->parLaPage(true, origine());
+    ASSERT_TRUE(carteMontree());
+    EXPECT_EQ(impressions->carte()->window(), recu.get());
+    EXPECT_EQ(impressions->carte()->geometry(), recu->rect());
+    imprimer(CarteImpression::Action::imprimer, false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(travaux.empty()) << "the pop-up's page, not the shop's";
+    QFile(pages[0]).open(QIODevice::WriteOnly);
+    finSurgissante(true);
+    ASSERT_EQ(spouleur->envois.size(), 1u);
+    EXPECT_EQ(spouleur->envois[0].pdf, pages[0]);
+    EXPECT_FALSE(impressions->enCours());
+
+    // The user's Ctrl+P there; the pop-up closes under the card: the print is off.
+    impressions->parLUtilisateur(origine());
+    ASSERT_TRUE(carteMontree());
+    recu.reset();
+    QApplication::processEvents();
+    EXPECT_FALSE(impressions->enCours());
+    EXPECT_FALSE(carteMontree());
+    impressions->parLUtilisateur();
+    ASSERT_TRUE(carteMontree()) << "the next print asks";
+    EXPECT_EQ(impressions->carte()->window(), fenetre.get());
+    imprimer(CarteImpression::Action::annuler, false);
+
+    // Closing while its page is laid out: the late failure ends the print, no card anywhere.
+    recu = std::make_unique<QWidget>();
+    recu->show();
+    retenir();
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false, origine());
+    ASSERT_EQ(pages.size(), 2u);
+    recu.reset();
+    finSurgissante(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(carteMontree());
+    EXPECT_FALSE(impressions->enCours());
+    EXPECT_EQ(restes(), QStringList{spouleur->envois[0].pdf}) << "only the first receipt's, still followed";
+}
+
 TEST_F(ImpressionsTest, EnregistrerEnPdfDansTelechargements)
 {
     impressions->parLUtilisateur();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -123,6 +124,14 @@ public:
         serveur = new ServeurEssai;
         ASSERT_TRUE(serveur->ecouter());
         serveur->page("/caisse", pageTicket);
+        // A till that shows its receipt in a window of its own, printed from there.
+        serveur->page("/caisse-recu", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
+<title>Caisse</title><style>body { margin: 0; background: #081226; color: #eef3fc; }</style></head>
+<body><p>Boutique Awa</p><a id="recu" href="/recu" target="_blank" style="display:block;width:300px;height:60px">Reçu</a>
+</body></html>)K");
+        serveur->page("/recu", R"K(<!doctype html><html><head><meta charset="utf-8"><title>Reçu à imprimer</title></head>
+<body style="margin:0;font:20px sans-serif"><p>Reçu de la fenêtre n° 7</p>
+<button id="imprimer" onclick="window.print()" style="width:220px;height:60px">Imprimer</button></body></html>)K");
         // A page with print rules of its own: a thick black band across the top of its label, in
         // its dark theme (which the program's light paper would have replaced).
         serveur->page("/etiquette", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
@@ -214,6 +223,40 @@ public:
         vueWeb()->page()->runJavaScript(script, [valeur](const QVariant &v) { *valeur = v; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return valeur->has_value(); }, 20000));
         return valeur->value_or(QVariant());
+    }
+
+    QVariant dansLaVue(QWebEngineView *vue, const QString &script)
+    {
+        auto valeur = std::make_shared<std::optional<QVariant>>();
+        vue->page()->runJavaScript(script, [valeur](const QVariant &v) { *valeur = v; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return valeur->has_value(); }, 20000));
+        return valeur->value_or(QVariant());
+    }
+
+    // The user's click on the element `id` of the page in `vue`.
+    void cliquer(QWebEngineView *vue, const QString &id)
+    {
+        const auto coin = [&](const char *cote) {
+            return dansLaVue(vue, QStringLiteral("Math.round(document.getElementById('%1').getBoundingClientRect().%2 + 10)")
+                                      .arg(id, QLatin1String(cote)))
+                .toInt();
+        };
+        QWidget *surface = vue->focusProxy() ? vue->focusProxy() : vue;
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(coin("left"), coin("top")));
+    }
+
+    QWidget *surgissante(const QString &titre)
+    {
+        QWidget *trouvee = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != hote->fenetre() && w->isVisible() && w->windowTitle() == titre)
+                        trouvee = w;
+                return trouvee != nullptr;
+            },
+            20000);
+        return trouvee;
     }
 
     // The user's click on the till's button.
@@ -453,6 +496,61 @@ TEST_F(ImpressionMoteurTest, UnTicketRefuseApresRemiseRameneLaCarteAvecSaRaison)
     EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Panne")));
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Secours")));
+}
+
+// A receipt shown in a pop-up window prints through the same card, laid over that window, and the
+// pop-up's page is the one printed; the pop-up closed under its card leaves nothing stuck.
+TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
+{
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Guichet"), QStringLiteral("Guichet"), true)) << spouleur->erreur.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(true, QStringLiteral("/caisse-recu")));
+    cliquer(vueWeb(), QStringLiteral("recu"));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    ASSERT_FALSE(recu.isNull());
+    QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+    ASSERT_NE(vueRecu, nullptr);
+    recu->activateWindow();
+    QApplication::setActiveWindow(recu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueRecu, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
+                                20000));
+
+    // Its own button: the card, over the pop-up, not the program's window.
+    cliquer(vueRecu, QStringLiteral("imprimer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), recu.data());
+    EXPECT_EQ(carte()->listeImprimantes()->currentData().toString(), QStringLiteral("Guichet"));
+    QTest::qWait(300);
+    recu->screen()->grabWindow(recu->winId()).save(dossierArtefacts() + QStringLiteral("/carte-surgissante.png"));
+    QTest::mouseClick(carte()->boutonImprimer(), Qt::LeftButton);
+    ASSERT_TRUE(attendreTravaux(QStringLiteral("Guichet"), 1));
+    const QString pdf = spouleur->fichierSortie(QStringLiteral("Guichet"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    const QString texte = pdftotext(pdf);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Reçu de la fenêtre n° 7"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("Boutique Awa"))) << texte.toStdString();
+
+    // The user's Ctrl+P there, then the pop-up closed with its close key under the card.
+    QTest::qWait(1100);
+    QTest::keyClick(recu, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), recu.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 10000));
+    EXPECT_EQ(carte(), nullptr);
+    // Nothing stuck: the program's own Ctrl+P asks at once.
+    hote->fenetre()->activateWindow();
+    QApplication::setActiveWindow(hote->fenetre());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), hote->fenetre());
+    QTest::mouseClick(carte()->boutonAnnuler(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
+    EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Guichet")), 1);
+    hote.reset();
+    EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Guichet")));
 }
 
 // A page's own print rules are followed as they are: the program's light paper is only for pages
