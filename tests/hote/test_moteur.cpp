@@ -1135,12 +1135,21 @@ TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
         if (touches == QKeySequence(Qt::Key_Escape)) {
             // Ctrl+P asks how to print the receipt, on the program's card over the receipt's
             // window; Escape there cancels the card, not the window.
+            const auto carte = [&]() -> hote::CarteImpression * {
+                for (QWidget *w : recu->findChildren<QWidget *>())
+                    if (auto *c = dynamic_cast<hote::CarteImpression *>(w); c && c->isVisible())
+                        return c;
+                return nullptr;
+            };
             QTest::keySequence(recu, QKeySequence(QKeySequence::Print));
-            hote::CarteImpression *carte = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (carte = recu->findChild<hote::CarteImpression *>()) && carte->isVisible(); }, 10000));
-            QPointer<hote::CarteImpression> carteGardee = carte;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 10000));
+            // The key goes to the card's focused control, once the card has the keyboard.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QWidget *f = QApplication::focusWidget();
+                return f && carte() && carte()->isAncestorOf(f);
+            }, 5000));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !carteGardee || !carteGardee->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
             EXPECT_FALSE(garde.isNull());
             recu->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
