@@ -54,6 +54,9 @@ M = [
  ('impression-suivi-meme-document', 'hote/impression/impressions.cpp', 'if (!document.isEmpty())\n        return envoyer(choix, cible, sansCarte);', 'if (false)\n        return envoyer(choix, cible, sansCarte);'),
  ('impression-suivi-attendre', 'hote/impression/impressions.cpp', 'if (!occupe) {\n        occupe = true;\n        terminer();', 'if (true) {\n        occupe = true;\n        terminer();'),
  ('impression-suivi-fermer', 'hote/impression/impressions.cpp', 'dossierDocuments = std::move(dossier);', 'dossier->setAutoRemove(false);\n        dossierDocuments = std::move(dossier);'),
+ ('impression-pdf-garde', 'hote/impression/impressions.cpp', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return demander(echec);', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return terminer();'),
+ ('impression-surgissante-fenetre', 'hote/impression/impressions.cpp', 'QWidget *parent = depuisSurgissante() ? origine.fenetre.data() : ctx.fenetre;\n    if (!parent)', 'QWidget *parent = ctx.fenetre;\n    if (!parent)'),
+ ('impression-surgissante-fermee', 'hote/impression/impressions.cpp', 'if (*repondue)\n            return;', 'if (true)\n            return;'),
  ('impression-suivi-annuler', 'hote/impression/impressions.cpp', 'if (!document.isEmpty())\n        QFile::remove(std::exchange(document, QString()));', 'if (false)\n        QFile::remove(std::exchange(document, QString()));'),
 ]
 # KORVA_FAUTES_CIBLES (names separated by spaces) runs fewer of them.

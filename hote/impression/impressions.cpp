@@ -360,13 +360,16 @@ void Impressions::enregistrerPdf()
                         : QStringLiteral("Le PDF n’a pas pu être enregistré dans Téléchargements."),
                  false);
     };
-    if (chemin.isEmpty() || (document.isEmpty() && !imprimeurPdf())) {
-        annoncerFin(false, chemin);
+    const QString echec = QStringLiteral("Le PDF n’a pas pu être enregistré dans Téléchargements.");
+    // The document the spooler refused is the one saved; not saved, it stays on the card.
+    if (!document.isEmpty()) {
+        if (chemin.isEmpty() || !QFile::copy(document, chemin))
+            return demander(echec);
+        annoncerFin(true, chemin);
         return terminer();
     }
-    // The document the spooler refused is the one saved.
-    if (!document.isEmpty()) {
-        annoncerFin(QFile::copy(document, chemin), chemin);
+    if (chemin.isEmpty() || !imprimeurPdf()) {
+        annoncerFin(false, chemin);
         return terminer();
     }
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);

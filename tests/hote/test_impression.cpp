@@ -795,6 +795,15 @@ TEST_F(ImpressionsTest, UnDocumentRefuseNEstNiPerduNiOublie)
     EXPECT_EQ(impressions->carte()->raison(), QStringLiteral("L’imprimante « Imprimante de la caisse » a refusé le ticket."));
     EXPECT_TRUE(spouleur->retires.empty()) << "an aborted job is out of the queue already";
 
+    // Downloads cannot be written (a file where the folder should be): the card stays, and so does
+    // the document.
+    const QString telechargements = dossier.filePath(QStringLiteral("Téléchargements"));
+    ASSERT_TRUE(QFile(telechargements).open(QIODevice::WriteOnly));
+    imprimer(CarteImpression::Action::pdf, false);
+    ASSERT_TRUE(carteMontree());
+    EXPECT_EQ(impressions->carte()->raison(), QStringLiteral("Le PDF n’a pas pu être enregistré dans Téléchargements."));
+    EXPECT_EQ(restes().size(), 1);
+    ASSERT_TRUE(QFile::remove(telechargements));
     // Saved as a PDF: that very document, then nothing left.
     imprimer(CarteImpression::Action::pdf, false);
     QFile enregistre(dossier.filePath(QStringLiteral("Téléchargements/Impression.pdf")));
