@@ -57,6 +57,7 @@ M = [
  ('impression-pdf-garde', 'hote/impression/impressions.cpp', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return demander(echec);', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return terminer();'),
  ('impression-surgissante-fenetre', 'hote/impression/impressions.cpp', 'QWidget *parent = depuisSurgissante() ? origine.fenetre.data() : ctx.fenetre;\n    if (!parent)', 'QWidget *parent = ctx.fenetre;\n    if (!parent)'),
  ('impression-surgissante-fermee', 'hote/impression/impressions.cpp', 'if (*repondue)\n            return;', 'if (true)\n            return;'),
+ ('impression-hors-fil', 'hote/impression/impressions.cpp', 'if (!ctx.spouleur->bloquant()) {', 'if (true) {'),
  ('impression-suivi-annuler', 'hote/impression/impressions.cpp', 'if (!document.isEmpty())\n        QFile::remove(std::exchange(document, QString()));', 'if (false)\n        QFile::remove(std::exchange(document, QString()));'),
 ]
 # KORVA_FAUTES_CIBLES (names separated by spaces) runs fewer of them.

@@ -27,6 +27,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -874,6 +876,72 @@ TEST_F(ImpressionsTest, UneSurgissanteImprimeParLaMemeCarte)
     EXPECT_FALSE(carteMontree());
     EXPECT_FALSE(impressions->enCours());
     EXPECT_EQ(restes(), QStringList{spouleur->envois[0].pdf}) << "only the first receipt's, still followed";
+}
+
+// The spooler may wait on the network: asked for printers, states, hand-offs, jobs and
+// cancellations, it is never asked from the window's thread, and its late answers come back there.
+TEST_F(ImpressionsTest, LeSpouleurNEstJamaisAppeleDepuisLeFilDeLaFenetre)
+{
+    class SpouleurLent : public SpouleurEssai {
+    public:
+        bool bloquant() const override { return true; }
+        std::vector<Imprimante> imprimantes() override { return noter(), SpouleurEssai::imprimantes(); }
+        hote::EtatImprimante etat(const QString &nom) override { return noter(), SpouleurEssai::etat(nom); }
+        hote::Envoi envoyer(const QString &nom, const QString &libelle, const QString &pdf, const QString &titre,
+                            const QString &papier, int copies) override
+        {
+            noter();
+            QMutexLocker verrou(&mutex);
+            return SpouleurEssai::envoyer(nom, libelle, pdf, titre, papier, copies);
+        }
+        hote::FaitsTravail suivre(const QString &nom, int travail) override
+        {
+            noter();
+            QMutexLocker verrou(&mutex);
+            return SpouleurEssai::suivre(nom, travail);
+        }
+        void retirer(const QString &nom, int travail) override
+        {
+            noter();
+            QMutexLocker verrou(&mutex);
+            SpouleurEssai::retirer(nom, travail);
+        }
+        void noter()
+        {
+            QMutexLocker verrou(&mutex);
+            ++appels;
+            surLaFenetre += QThread::currentThread() == QCoreApplication::instance()->thread();
+        }
+        QMutex mutex;
+        int appels = 0;
+        int surLaFenetre = 0;
+    };
+    auto lent = std::make_shared<SpouleurLent>();
+    spouleur = lent;
+    creer();
+    retenir();
+    horloge.avancer(2 * seconde);
+    impressions->parLaPage(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !travaux.empty(); }, 5000));
+    finir(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return impressions->travauxSuivis() == 1; }, 5000));
+    {
+        QMutexLocker verrou(&lent->mutex);
+        lent->faits[1] = etatTravail(6);
+    }
+    horloge.avancer(seconde);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carteMontree(); }, 5000));
+    EXPECT_EQ(impressions->carte()->raison(), QStringLiteral("L’imprimante « Imprimante de la caisse » a refusé le ticket."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker verrou(&lent->mutex); return lent->retires.size() == 1; }, 5000));
+    imprimer(CarteImpression::Action::imprimer, true, QStringLiteral("Bureau"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return impressions->travauxSuivis() == 1 && !impressions->enCours(); }, 5000));
+    // The host goes while the spooler is being asked: its answer does nothing.
+    horloge.avancer(seconde);
+    impressions.reset();
+    QTest::qWait(50);
+    QMutexLocker verrou(&lent->mutex);
+    EXPECT_GE(lent->appels, 8);
+    EXPECT_EQ(lent->surLaFenetre, 0);
 }
 
 TEST_F(ImpressionsTest, EnregistrerEnPdfDansTelechargements)
