@@ -1,5 +1,7 @@
 #include "hote/web/papier.h"
 
+#include <QFile>
+
 namespace web {
 
 // The program sets the theme on the root element; the page's print rules, when it has some, are
@@ -46,6 +48,16 @@ QString scriptEcran(const QString &avant)
                           "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
                           "d.style.colorScheme=a.schema||'';})(")
         + avant + QStringLiteral(")");
+}
+
+bool ecrirePdf(const QString &chemin, const QByteArray &pdf)
+{
+    QFile fichier(chemin);
+    if (!pdf.isEmpty() && fichier.open(QIODevice::WriteOnly) && fichier.write(pdf) == pdf.size() && fichier.flush())
+        return true;
+    fichier.close();
+    QFile::remove(chemin);
+    return false;
 }
 
 } // namespace web

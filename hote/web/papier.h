@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace web {
@@ -10,6 +11,9 @@ namespace web {
 QString scriptPapier();
 // Puts back what `scriptPapier` changed (`avant` is what it gave back).
 QString scriptEcran(const QString &avant);
+// Writes the engine's PDF `pdf` to `chemin`; false (and no file) when it is empty or cannot be
+// written whole.
+bool ecrirePdf(const QString &chemin, const QByteArray &pdf);
 // A page stuck in a script never answers the one above: the print goes on without it.
 constexpr int delaiPapierMs = 2000;
 

@@ -36,11 +36,6 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent,
     QObject::connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &titre) { setWindowTitle(titre); });
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     QObject::connect(page, &QWebEnginePage::printRequested, this, [this] { this->impression(this, true); });
-    QObject::connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-                     [this, temoin = vie.temoin()](const QString &, bool reussi) {
-                         if (plateforme::vivant(temoin))
-                             finir(reussi);
-                     });
     for (const QKeySequence &touches : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close),
                                         QKeySequence(QStringLiteral("Ctrl+W"))}) {
         auto *raccourci = new QShortcut(touches, this);
@@ -60,6 +55,10 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent,
 FenetreSurgissante::~FenetreSurgissante()
 {
     vie.terminer();
+    // Deleting a page while the engine lays it out for paper brings the engine down: it leaves
+    // the view and goes when its PDF comes back.
+    if (pageSurPapier && pageSurPapier == vueWeb->page())
+        pageSurPapier->setParent(nullptr);
     // Told once this window is gone, not from inside its going.
     if (auto fin = std::exchange(finPdf, nullptr))
         QMetaObject::invokeMethod(QCoreApplication::instance(), [fin] { fin(false); }, Qt::QueuedConnection);
@@ -79,7 +78,18 @@ void FenetreSurgissante::imprimerPdf(const QString &chemin, const QPageLayout &m
             return;
         *parti = true;
         ecranAvant = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
-        vueWeb->page()->printToPdf(chemin, mise);
+        pageSurPapier = vueWeb->page();
+        // Written by us, and only while this window is there.
+        pageSurPapier->printToPdf(
+            [this, chemin, temoin, imprimee = pageSurPapier](const QByteArray &pdf) {
+                if (plateforme::vivant(temoin)) {
+                    pageSurPapier = nullptr;
+                    finir(web::ecrirePdf(chemin, pdf));
+                } else if (imprimee) {
+                    imprimee->deleteLater(); // kept past its window for this answer only
+                }
+            },
+            mise);
     };
     page->runJavaScript(web::scriptPapier(), QWebEngineScript::ApplicationWorld, lancer);
     QTimer::singleShot(web::delaiPapierMs, this, [lancer] { lancer(QVariant()); });

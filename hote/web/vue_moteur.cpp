@@ -234,11 +234,11 @@ public:
         // (their scripts get their last, empty answers there), then the profile. A page inside
         // its dialog goes later.
         for (const QPointer<PageKorva> &p : pagesSurgissantes)
-            if (p)
-                retenirSiDialogue(p, false);
+            if (p && !retenirSiDialogue(p, false))
+                QObject::connect(p, &QObject::destroyed, [garde = profil] {}); // laid out for paper, it may stay
         surgissantes.fermerTout();
-        if (page)
-            retenirSiDialogue(page, false);
+        if (page && !retenirSiDialogue(page, false))
+            retenirPourPdf(page);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
         QObject::disconnect(profil.get(), nullptr, nullptr, nullptr);
         // A page still inside its dialog may keep the profile past this view and its guard.
@@ -320,7 +320,19 @@ public:
     {
         surPapier(std::move(fin), [this, chemin, mise] {
             pdfEnCours = page;
-            page->printToPdf(chemin, mise);
+            // The document comes back here and is written by us, only while the host is there.
+            page->printToPdf(
+                [this, chemin, imprimee = pdfEnCours, temoin = vie.temoin()](const QByteArray &pdf) {
+                    // A page let go while it was laid out was kept for this answer only.
+                    if (!plateforme::vivant(temoin) || pdfEnCours != imprimee) {
+                        if (imprimee && !imprimee->parent())
+                            imprimee->deleteLater();
+                        return;
+                    }
+                    pdfEnCours = nullptr;
+                    impressionFinie(web::ecrirePdf(chemin, pdf));
+                },
+                mise);
         });
     }
 
@@ -421,6 +433,17 @@ private:
         return true;
     }
 
+    // Deleting a page while the engine lays it out for paper brings the engine down: such a page
+    // leaves the view and goes when its PDF comes back (true), keeping the profile until then.
+    bool retenirPourPdf(QWebEnginePage *p)
+    {
+        if (!pdfEnCours || pdfEnCours.data() != p)
+            return false;
+        p->setParent(nullptr);
+        QObject::connect(p, &QObject::destroyed, [garde = profil] {});
+        return true;
+    }
+
     QUrl adresseCourante() const
     {
         const QUrl actuelle = page ? page->url() : QUrl();
@@ -479,9 +502,10 @@ private:
     void nouvellePage()
     {
         QPointer<PageKorva> ancienne = page;
-        // A page let go never says it finished its PDF.
-        if (pdfEnCours && pdfEnCours.data() == static_cast<QWebEnginePage *>(ancienne.data())) {
-            QObject::disconnect(ancienne, &QWebEnginePage::pdfPrintingFinished, nullptr, nullptr);
+        // A page let go while it is laid out for paper: the print is off, and the page goes once the
+        // engine is done with it.
+        const bool pdfLache = pdfEnCours && pdfEnCours.data() == static_cast<QWebEnginePage *>(ancienne.data());
+        if (pdfLache) {
             pdfEnCours = nullptr;
             impressionFinie(false);
         }
@@ -512,10 +536,6 @@ private:
             s->chargementTermine(issueDe(info));
         });
         QObject::connect(page, &QWebEnginePage::printRequested, page, [s] { s->impressionDemandee(); });
-        QObject::connect(page, &QWebEnginePage::pdfPrintingFinished, page, [this](const QString &, bool reussi) {
-            pdfEnCours = nullptr;
-            impressionFinie(reussi);
-        });
         QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                          [s](QWebEnginePage::RenderProcessTerminationStatus, int) { s->renduInterrompu(); });
         QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError &erreur) {
@@ -530,7 +550,7 @@ private:
         if (ancienne) {
             // The view did not make this page, so it does not delete it: deleting it is what
             // releases a renderer stuck in a request.
-            if (!retenirSiDialogue(ancienne, true))
+            if (!retenirSiDialogue(ancienne, true) && !(pdfLache && retenirPourPdf(ancienne)))
                 delete ancienne.data();
         }
     }
@@ -544,6 +564,9 @@ private:
                                       [this](QObject *parent) -> QWebEnginePage * {
                                           auto *p = new PageKorva(profil.get(), depart, suivi, this, parent);
                                           p->surgissante = true;
+                                          // It may outlive its window and this view while the
+                                          // engine lays it out for paper: the profile waits.
+                                          QObject::connect(p, &QObject::destroyed, [garde = profil] {});
                                           // A pop-up's requests are answered by the same rules.
                                           web::brancherPermissions(p, suivi);
                                           std::erase(pagesSurgissantes, nullptr);

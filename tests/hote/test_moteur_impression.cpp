@@ -522,6 +522,8 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
     EXPECT_EQ(carte()->listeImprimantes()->currentData().toString(), QStringLiteral("Guichet"));
     QTest::qWait(300);
     recu->screen()->grabWindow(recu->winId()).save(dossierArtefacts() + QStringLiteral("/carte-surgissante.png"));
+    // Receipts without a question from now on.
+    QTest::mouseClick(carte()->caseSansQuestion(), Qt::LeftButton, {}, QPoint(8, carte()->caseSansQuestion()->height() / 2));
     QTest::mouseClick(carte()->boutonImprimer(), Qt::LeftButton);
     ASSERT_TRUE(attendreTravaux(QStringLiteral("Guichet"), 1));
     const QString pdf = spouleur->fichierSortie(QStringLiteral("Guichet"));
@@ -548,7 +550,41 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
     QTest::mouseClick(carte()->boutonAnnuler(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
     EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Guichet")), 1);
-    hote.reset();
+
+    // A receipt window that prints and closes itself, sooner or later, or the program closed while
+    // the receipt is laid out: never a crash, never half a job, nothing left behind.
+    for (const int apresMs : {0, 300, 800, -100}) {
+        SCOPED_TRACE(apresMs);
+        const bool programme = apresMs < 0;
+        const int avant = spouleur->travauxFinis(QStringLiteral("Guichet"));
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+        cliquer(vueWeb(), QStringLiteral("recu"));
+        QPointer<QWidget> autre = surgissante(QStringLiteral("Reçu à imprimer"));
+        ASSERT_FALSE(autre.isNull());
+        QWebEngineView *vueAutre = autre->findChild<QWebEngineView *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueAutre, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
+                                    20000));
+        QTest::qWait(1100);
+        dansLaVue(vueAutre, programme ? QStringLiteral("window.print(); 1")
+                                      : QStringLiteral("window.print(); setTimeout(function () { window.close(); }, %1); 1").arg(apresMs));
+        if (programme) {
+            QTest::qWait(-apresMs);
+            hote.reset();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return autre.isNull(); }, 10000));
+        }
+        QTest::qWait(3000);
+        const int apres = spouleur->travauxFinis(QStringLiteral("Guichet"));
+        EXPECT_LE(apres - avant, 1);
+        if (apres > avant) {
+            EXPECT_GT(QFileInfo(pdf).size(), 0);
+        }
+        std::printf("[ mesure ] receipt window closed %d ms after its print: %d job(s) done\n", apresMs, apres - avant);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nombreDocuments() == 0; }, 10000)) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(carte(), nullptr);
+    }
     EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Guichet")));
 }
@@ -578,3 +614,4 @@ TEST_F(ImpressionMoteurTest, LesReglesDImpressionDeLaPageSontSuivies)
 }
 
 } // namespace
+
