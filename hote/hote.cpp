@@ -183,7 +183,10 @@ struct Hote::Prive final : SuiviVue {
     }
 
     void impressionDemandee() override { impression.demandee(); }
-    bool impressionAdmise() override { return impression.admise(); }
+    void impressionSurgissante(QWidget *fenetre, bool parLaPage, ImprimerPdf imprimer) override
+    {
+        impression.surgissante(fenetre, parLaPage, std::move(imprimer));
+    }
 
     void permissionDemandee(const QUrl &origine, Permission permission, std::function<void(bool)> reponse) override
     {

@@ -44,8 +44,8 @@ struct OptionsHote {
     std::function<EspaceDisque(const QString &dossier)> espaceDisque;
     // The D-Bus bus the notifications go to (the session bus when empty).
     QString busNotifications;
-    // Asks the user how to print (the system's print dialog when not set). Must not block: it
-    // calls `suite` later with whether to print on `imprimante`.
+    // Stands in for the print card when set (tests of the host). Must not block: it calls `suite`
+    // later with whether to print on `imprimante`.
     std::function<void(QPrinter *imprimante, QWidget *parent, std::function<void(bool)> suite)> dialogueImpression;
     // The print spooler the printers come from (the system's CUPS when not set).
     std::shared_ptr<Spouleur> spouleur;

@@ -2,6 +2,8 @@
 
 #include "hote/socle.h"
 
+#include <QFileInfo>
+
 namespace hote {
 
 ImpressionPage::ImpressionPage(SocleHote &socle)
@@ -16,7 +18,15 @@ ImpressionPage::ImpressionPage(SocleHote &socle)
               this->socle.vue->imprimer(imprimante, std::move(fin));
               return true;
           },
-          socle.options.dossierTelechargements, socle.options.espaceDisque, socle.options.spouleur,
+          [this](const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin) {
+              if (!this->socle.vue || finOuSortie())
+                  return false;
+              this->socle.vue->imprimerPdf(chemin, mise, std::move(fin));
+              return true;
+          },
+          socle.options.dossierTelechargements, socle.options.espaceDisque,
+          socle.options.spouleur ? socle.options.spouleur
+                                 : spouleurSysteme(QFileInfo(socle.options.composant).absolutePath() + QStringLiteral("/korvacups")),
           socle.options.dialogueImpression})
 {
 }
@@ -29,7 +39,21 @@ void ImpressionPage::demandee()
         impressions.parLaPage(socle.gestes.gesteRecent());
 }
 
-bool ImpressionPage::admise() { return !finOuSortie() && impressions.admettreSurgissante(socle.gestes.gesteRecent()); }
+void ImpressionPage::surgissante(QWidget *fenetre, bool parLaPage, SuiviVue::ImprimerPdf imprimer)
+{
+    if (finOuSortie() || !fenetre)
+        return;
+    // A pop-up shows its page whatever the main window shows.
+    OrigineImpression origine{fenetre, [imprimer = std::move(imprimer)](const QString &chemin, const QPageLayout &mise,
+                                                                      std::function<void(bool)> fin) {
+                                  imprimer(chemin, mise, std::move(fin));
+                                  return true;
+                              }};
+    if (parLaPage)
+        impressions.parLaPage(socle.gestes.gesteRecent(), std::move(origine));
+    else
+        impressions.parLUtilisateur(std::move(origine));
+}
 
 void ImpressionPage::imprimer()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hote/impression/impressions.h"
+#include "hote/vue_web.h"
 
 namespace hote {
 
@@ -15,8 +16,9 @@ public:
     void imprimer();
     // The page's own request.
     void demandee();
-    // A pop-up's page asks: whether its print dialog may open now; an admitted request is counted.
-    bool admise();
+    // A pop-up's page's own request (`parLaPage`, by the same rules) or its user's Ctrl+P: the card
+    // over that pop-up, and that page printed.
+    void surgissante(QWidget *fenetre, bool parLaPage, SuiviVue::ImprimerPdf imprimer);
 
 private:
     bool finOuSortie() const;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
 
@@ -122,9 +123,13 @@ public:
     virtual void telechargementTermine(quint32 numero, bool reussi, const QString &chemin) = 0;
     // The page called window.print().
     virtual void impressionDemandee() = 0;
-    // A pop-up's page called window.print(): whether its print dialog may open now. The user's
-    // own Ctrl+P in the pop-up does not ask.
-    virtual bool impressionAdmise() = 0;
+    // Lays a pop-up's page out for paper into the PDF file `chemin`, then `fin` once, with the
+    // outcome (false when its window went first).
+    using ImprimerPdf = std::function<void(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin)>;
+    // A pop-up's page called window.print() (`parLaPage`), or the user pressed Ctrl+P in it: the
+    // host asks over `fenetre`, the pop-up's window, by the page's print rules, and prints that
+    // page with `imprimer`.
+    virtual void impressionSurgissante(QWidget *fenetre, bool parLaPage, ImprimerPdf imprimer) = 0;
 
     // The page waits for the user's answer to dialog `numero`: the host shows it and, once the
     // user answered, hands the answer to VueWeb::repondreDialogue. Never answered on the user's
@@ -178,6 +183,9 @@ public:
     virtual void zoomer(double facteur) = 0;
     // Prints the page on `imprimante`, which stays alive until `fin` is called (with the outcome).
     virtual void imprimer(QPrinter *imprimante, std::function<void(bool reussi)> fin) = 0;
+    // Lays the page out for paper into the PDF file `chemin` (the engine writes it off the GUI
+    // thread), then `fin` with the outcome.
+    virtual void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool reussi)> fin) = 0;
     // The user's answer to dialog `numero`; ignored when the page no longer waits for it.
     virtual void repondreDialogue(quint64 numero, const ReponseDialogue &reponse) = 0;
     // Lets a held download go on, or cancels it, held or under way; ignored once it ended.

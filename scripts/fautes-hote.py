@@ -46,8 +46,27 @@ M = [
  ('recherche-arret', 'hote/recherche_page.cpp', 'socle.vue->arreterRecherche();', ';'),
  ('recherche-document', 'hote/hote.cpp', 'recherche.fermer();\n        chargement.commence();', 'chargement.commence();'),
  ('recherche-couverte', 'hote/hote.cpp', 'if (!visible)\n            recherche.fermer();', 'if (false)\n            recherche.fermer();'),
+ ('impression-suivi-duree', 'hote/impression/impressions.h', 'dureeSuiviUs = 30\'000\'000;', 'dureeSuiviUs = 31\'000\'000;'),
+ ('impression-suivi-intervalle', 'hote/impression/impressions.h', 'intervalleSuiviUs = 1\'000\'000;', 'intervalleSuiviUs = 999\'999;'),
+ ('impression-suivi-arrete', 'hote/impression/travail.cpp', 'case travailArrete:\n        return {Issue::refuse,', 'case travailArrete:\n        return {Issue::fini,'),
+ ('impression-suivi-imprimante-arretee', 'hote/impression/travail.cpp', 'if (faits.etatImprimante == imprimanteArretee)', 'if (false)'),
+ ('impression-suivi-dernier', 'hote/impression/travail.cpp', 'if (dernier && enErreur(faits.raisonsImprimante))', 'if (enErreur(faits.raisonsImprimante))'),
+ ('impression-suivi-avertissement', 'hote/impression/travail.cpp', 'r.endsWith(QLatin1String("-warning")) ||', ''),
+ ('impression-suivi-oublie', 'hote/impression/travail.cpp', 'if (!faits.imprimanteConnue)\n            return {Issue::refuse,', 'if (faits.imprimanteConnue)\n            return {Issue::refuse,'),
+ ('impression-suivi-message', 'hote/impression/travail.cpp', 'constexpr qsizetype longueurMessageMaximale = 120;', 'constexpr qsizetype longueurMessageMaximale = 1200;'),
+ ('impression-suivi-retirer', 'hote/impression/impressions.cpp', 'if (constat.retirer) {', 'if (false) {'),
+ ('impression-suivi-garder', 'hote/impression/impressions.cpp', 'suivi->document = std::exchange(document, QString());', 'QFile::remove(document);\n            suivi->document = std::exchange(document, QString());'),
+ ('impression-suivi-meme-document', 'hote/impression/impressions.cpp', 'if (!document.isEmpty())\n        return envoyer(choix, cible, sansCarte);', 'if (false)\n        return envoyer(choix, cible, sansCarte);'),
+ ('impression-suivi-attendre', 'hote/impression/impressions.cpp', 'if (!occupe) {\n        occupe = true;\n        terminer();', 'if (true) {\n        occupe = true;\n        terminer();'),
+ ('impression-suivi-fermer', 'hote/impression/impressions.cpp', 'dossierDocuments = std::move(dossier);', 'dossier->setAutoRemove(false);\n        dossierDocuments = std::move(dossier);'),
+ ('impression-pdf-garde', 'hote/impression/impressions.cpp', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return demander(echec);', 'if (chemin.isEmpty() || !QFile::copy(document, chemin))\n            return terminer();'),
+ ('impression-surgissante-fenetre', 'hote/impression/impressions.cpp', 'QWidget *parent = depuisSurgissante() ? origine.fenetre.data() : ctx.fenetre;\n    if (!parent)', 'QWidget *parent = ctx.fenetre;\n    if (!parent)'),
+ ('impression-surgissante-fermee', 'hote/impression/impressions.cpp', 'if (*repondue)\n            return;', 'if (true)\n            return;'),
+ ('impression-hors-fil', 'hote/impression/impressions.cpp', 'if (!ctx.spouleur->bloquant()) {', 'if (true) {'),
+ ('impression-suivi-annuler', 'hote/impression/impressions.cpp', 'if (!document.isEmpty())\n        QFile::remove(std::exchange(document, QString()));', 'if (false)\n        QFile::remove(std::exchange(document, QString()));'),
 ]
-cibles = ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes', 'tests_impression']
+# KORVA_FAUTES_CIBLES (names separated by spaces) runs fewer of them.
+cibles = os.environ.get('KORVA_FAUTES_CIBLES', '').split() or ['tests_permissions', 'tests_hote', 'tests_bureau', 'tests_requetes', 'tests_impression']
 env = dict(os.environ, QT_QPA_PLATFORM='offscreen', DISPLAY='')
 # This one races a worker thread on a busy machine and says nothing of a rule.
 sansCourse = '--gtest_filter=-*ChargementDuComposant*'

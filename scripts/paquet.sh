@@ -10,7 +10,7 @@ export CCACHE_BASEDIR=$racine CCACHE_NOHASHDIR=true
 "$racine/scripts/installer-dependances.sh"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the package holds: the program, its web engine component and the icons.
-cmake --build "$dossier" -j2 --target korvalune korvaweb korvalune-icones-dessinees
+cmake --build "$dossier" -j2 --target korvalune korvaweb korvacups korvalune-icones-dessinees
 cd "$dossier"
 rm -f korvalune_*.deb
 cpack -G DEB >/dev/null

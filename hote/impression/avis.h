@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 
 namespace hote {
+
+class BoutonAvis;
 
 // A short line at the bottom of the window after a print went without a card ("Ticket envoyé à
 // « Caisse »"), with an action, for a few seconds. It never takes the focus.
@@ -25,7 +27,7 @@ public:
     void montrer(const QString &texte, const korva::Palette &palette, const QString &libelleAction = {},
                  std::function<void()> action = {});
     QString texte() const;
-    QPushButton *boutonAction() const { return bouton; }
+    QAbstractButton *boutonAction() const;
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
@@ -35,7 +37,7 @@ private:
 
     plateforme::Horloge &horloge;
     QLabel *message;
-    QPushButton *bouton;
+    BoutonAvis *bouton;
     std::function<void()> suite;
     std::unique_ptr<plateforme::Minuterie> fin;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "hote/impression/travail.h"
+
 #include <QSizeF>
 #include <QString>
-
-class QPrinter;
 
 #include <memory>
 #include <vector>
@@ -31,6 +31,12 @@ struct EtatImprimante {
     QString raison;  // empty: ready
 };
 
+// A document handed to the spooler: the number of its job, or 0 and why it was not taken.
+struct Envoi {
+    int travail = 0;
+    QString raison;
+};
+
 // The system's print spooler. Its calls may wait on the network: the host makes them off the GUI
 // thread unless `bloquant()` is false.
 class Spouleur {
@@ -39,14 +45,22 @@ public:
     // The printers the system knows, the default one first.
     virtual std::vector<Imprimante> imprimantes() = 0;
     virtual EtatImprimante etat(const QString &nom) = 0;
-    // Points `imprimante` at the queue `nom`; false when the toolkit does not know that queue (it
-    // would print elsewhere).
-    virtual bool viser(QPrinter &imprimante, const QString &nom) = 0;
+    // Hands the PDF file `pdf` to the queue `nom` (`libelle` is how the user knows it), on the
+    // paper `papier` (the printer's own name; empty: its default). The file may go once this
+    // returns: the spooler keeps its own copy.
+    virtual Envoi envoyer(const QString &nom, const QString &libelle, const QString &pdf, const QString &titre,
+                          const QString &papier, int copies) = 0;
+    // Where the job `travail` on `nom` stands, and its printer.
+    virtual FaitsTravail suivre(const QString &nom, int travail) = 0;
+    // Takes the job out of the queue, so that it never prints after the user sent it elsewhere.
+    virtual void retirer(const QString &nom, int travail) = 0;
     virtual bool bloquant() const { return true; }
 };
 
-// The system's CUPS, as the client library finds it (CUPS_SERVER, the user's client.conf…).
-std::shared_ptr<Spouleur> spouleurCups();
+// The system's CUPS, as the client library finds it (CUPS_SERVER, the user's client.conf…), from
+// the module `module` (a path without its suffix), loaded at the first call. Without the module
+// there is no printer, and a job is refused saying so.
+std::shared_ptr<Spouleur> spouleurSysteme(const QString &module);
 
 // How the card names a paper it has no words of its own for: "Rouleau 80 mm" for a roll, else
 // its size ("210 × 297 mm").

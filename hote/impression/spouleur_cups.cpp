@@ -1,19 +1,14 @@
 #include "hote/impression/spouleur.h"
 
-#include <QPageSize>
-#include <QPrinter>
+#include <QFile>
 
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace hote {
 
 namespace {
-
-// The widths of the receipt rolls tills use.
-constexpr qreal largeursRouleaux[] = {80, 58, 57};
 
 // The same paper printed to its edges is listed twice by some printers: the user picks a size,
 // the printer its margins.
@@ -69,6 +64,46 @@ std::vector<Papier> papiersDe(cups_dest_t *dest, QString &parDefaut)
     return papiers;
 }
 
+// The queue `nom` as the protocol names it; the spooler reads only its path.
+QByteArray adresseImprimante(const QString &nom)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     nom.toUtf8().constData());
+    return QByteArray(uri);
+}
+
+// The spooler's answer to a request about `nom`, asking for `voulus`; null when it gave none.
+ipp_t *demander(ipp_op_t operation, const QString &nom, std::initializer_list<const char *> voulus, int travail = 0)
+{
+    ipp_t *demande = ippNewRequest(operation);
+    ippAddString(demande, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, adresseImprimante(nom).constData());
+    if (travail > 0)
+        ippAddInteger(demande, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", travail);
+    ippAddString(demande, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddStrings(demande, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(voulus.size()), nullptr,
+                  voulus.begin());
+    return cupsDoRequest(CUPS_HTTP_DEFAULT, demande, "/");
+}
+
+bool reussie(ipp_t *reponse, ipp_status_t statut) { return reponse && statut <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+QStringList textes(ipp_t *reponse, const char *nom)
+{
+    QStringList liste;
+    if (ipp_attribute_t *a = ippFindAttribute(reponse, nom, IPP_TAG_ZERO))
+        for (int i = 0; i < ippGetCount(a) && i < 64; ++i)
+            if (const char *v = ippGetString(a, i, nullptr))
+                liste << QString::fromUtf8(v);
+    return liste;
+}
+
+int entier(ipp_t *reponse, const char *nom)
+{
+    ipp_attribute_t *a = ippFindAttribute(reponse, nom, IPP_TAG_ENUM);
+    return a ? ippGetInteger(a, 0) : 0;
+}
+
 class SpouleurCups final : public Spouleur {
 public:
     std::vector<Imprimante> imprimantes() override
@@ -107,41 +142,78 @@ public:
         etat.libelle = libelleDe(dest);
         // printer-state: 3 idle, 4 printing, 5 stopped (paused by someone, or in error).
         if (attribut(dest, "printer-state") == QLatin1String("5"))
-            etat.raison = QStringLiteral("L’imprimante « %1 » est en pause.").arg(etat.libelle);
+            etat.raison = raisonImprimante(attribut(dest, "printer-state-reasons").split(QLatin1Char(',')), QString(),
+                                           etat.libelle,
+                                           QStringLiteral("L’imprimante « %1 » est en pause.").arg(etat.libelle));
         else if (attribut(dest, "printer-is-accepting-jobs") == QLatin1String("false"))
             etat.raison = QStringLiteral("L’imprimante « %1 » refuse les impressions pour le moment.").arg(etat.libelle);
         cupsFreeDests(1, dest);
         return etat;
     }
 
-    bool viser(QPrinter &imprimante, const QString &nom) override
+    Envoi envoyer(const QString &nom, const QString &libelle, const QString &pdf, const QString &titre,
+                  const QString &papier, int copies) override
     {
-        imprimante.setPrinterName(nom);
-        return imprimante.printerName() == nom && imprimante.outputFormat() == QPrinter::NativeFormat;
+        cups_option_t *options = nullptr;
+        int nombre = cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
+        if (!papier.isEmpty())
+            nombre = cupsAddOption("media", papier.toUtf8().constData(), nombre, &options);
+        const int travail = cupsPrintFile2(CUPS_HTTP_DEFAULT, nom.toUtf8().constData(), QFile::encodeName(pdf).constData(),
+                                           titre.toUtf8().constData(), nombre, options);
+        const ipp_status_t erreur = cupsLastError();
+        cupsFreeOptions(nombre, options);
+        if (travail > 0)
+            return {travail, {}};
+        switch (erreur) {
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            return {0, QStringLiteral("L’imprimante « %1 » refuse les impressions pour le moment.").arg(libelle)};
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return {0, QStringLiteral("L’imprimante « %1 » n’est plus connue de l’ordinateur.").arg(libelle)};
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        case IPP_STATUS_ERROR_INTERNAL:
+            return {0, QStringLiteral("Le service d’impression de l’ordinateur ne répond pas.")};
+        default:
+            return {0, QStringLiteral("L’imprimante « %1 » a refusé le ticket.").arg(libelle)};
+        }
+    }
+
+    FaitsTravail suivre(const QString &nom, int travail) override
+    {
+        FaitsTravail faits;
+        ipp_t *tache = demander(IPP_OP_GET_JOB_ATTRIBUTES, nom, {"job-state"}, travail);
+        const ipp_status_t erreurTache = cupsLastError();
+        ipp_t *imprimante = demander(IPP_OP_GET_PRINTER_ATTRIBUTES, nom,
+                                     {"printer-state", "printer-state-reasons", "printer-state-message"});
+        const ipp_status_t erreurImprimante = cupsLastError();
+        if (reussie(tache, erreurTache))
+            faits.etat = entier(tache, "job-state");
+        else
+            faits.reponse = erreurTache == IPP_STATUS_ERROR_NOT_FOUND ? FaitsTravail::Reponse::inconnu
+                                                                      : FaitsTravail::Reponse::sansReponse;
+        if (reussie(imprimante, erreurImprimante)) {
+            faits.etatImprimante = entier(imprimante, "printer-state");
+            faits.raisonsImprimante = textes(imprimante, "printer-state-reasons");
+            faits.messageImprimante = textes(imprimante, "printer-state-message").value(0);
+        } else if (erreurImprimante == IPP_STATUS_ERROR_NOT_FOUND) {
+            faits.imprimanteConnue = false;
+        } else if (faits.reponse == FaitsTravail::Reponse::inconnu) {
+            // Nothing known of the printer either: looked at again rather than guessed.
+            faits.reponse = FaitsTravail::Reponse::sansReponse;
+        }
+        ippDelete(tache);
+        ippDelete(imprimante);
+        return faits;
+    }
+
+    void retirer(const QString &nom, int travail) override
+    {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.toUtf8().constData(), travail, 0);
     }
 };
 
 } // namespace
 
-std::shared_ptr<Spouleur> spouleurCups() { return std::make_shared<SpouleurCups>(); }
-
-QString libellePapier(const QString &nom, QSizeF millimetres)
-{
-    // Sizes come in points or hundredths of millimetres: 80.1 mm is the 80 mm roll.
-    const auto mm = [](qreal v) {
-        const qreal entier = std::round(v);
-        return std::abs(v - entier) < 0.5 ? QString::number(qint64(entier)) : QString::number(v, 'f', 1);
-    };
-    const qreal largeur = millimetres.width();
-    const bool rouleau = nom.contains(QLatin1String("roll"), Qt::CaseInsensitive)
-        || std::any_of(std::begin(largeursRouleaux), std::end(largeursRouleaux),
-                       [largeur](qreal l) { return std::abs(largeur - l) < 0.6; });
-    if (rouleau)
-        return QStringLiteral("Rouleau %1 mm").arg(mm(largeur));
-    const QPageSize connu(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    if (connu.id() != QPageSize::Custom)
-        return connu.name();
-    return QStringLiteral("%1 × %2 mm").arg(mm(largeur), mm(millimetres.height()));
-}
-
 } // namespace hote
+
+// What the host finds in this module when it first needs the spooler.
+extern "C" Q_DECL_EXPORT hote::Spouleur *korva_spouleur_cups() { return new hote::SpouleurCups; }

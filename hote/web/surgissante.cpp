@@ -1,24 +1,27 @@
 #include "hote/web/surgissante.h"
 
 #include "hote/vue_web.h"
+#include "hote/web/papier.h"
 #include "hote/web/portee.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPageLayout>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <utility>
 
 namespace portee {
 
-FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent, std::function<bool()> impressionAdmise)
-    : QWidget(parent, Qt::Window), vueWeb(new QWebEngineView(this)), impressionAdmise(std::move(impressionAdmise))
+FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent,
+                                       std::function<void(FenetreSurgissante *, bool)> impression)
+    : QWidget(parent, Qt::Window), vueWeb(new QWebEngineView(this)), impression(std::move(impression))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *disposition = new QVBoxLayout(this);
@@ -26,14 +29,13 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent, st
     disposition->addWidget(vueWeb);
     page->setParent(vueWeb);
     vueWeb->setPage(page);
+    // The keyboard goes back to the page once a card over it went.
+    setFocusProxy(vueWeb);
     resize(900, 700);
 
     QObject::connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &titre) { setWindowTitle(titre); });
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    QObject::connect(page, &QWebEnginePage::printRequested, this, [this] {
-        if (!impressionEnCours && this->impressionAdmise())
-            imprimer();
-    });
+    QObject::connect(page, &QWebEnginePage::printRequested, this, [this] { this->impression(this, true); });
     for (const QKeySequence &touches : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close),
                                         QKeySequence(QStringLiteral("Ctrl+W"))}) {
         auto *raccourci = new QShortcut(touches, this);
@@ -46,26 +48,59 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent, st
         auto *raccourci = new QShortcut(touches, this);
         QObject::connect(raccourci, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
-    auto *impression = new QShortcut(QKeySequence(QKeySequence::Print), this);
-    QObject::connect(impression, &QShortcut::activated, this, [this] { imprimer(); });
-    QObject::connect(vueWeb, &QWebEngineView::printFinished, this, [this](bool) { impressionEnCours = false; });
+    auto *touchesImpression = new QShortcut(QKeySequence(QKeySequence::Print), this);
+    QObject::connect(touchesImpression, &QShortcut::activated, this, [this] { this->impression(this, false); });
 }
 
-void FenetreSurgissante::imprimer()
+FenetreSurgissante::~FenetreSurgissante()
 {
-    if (impressionEnCours)
+    vie.terminer();
+    // Deleting a page while the engine lays it out for paper brings the engine down: it leaves
+    // the view and goes when its PDF comes back.
+    if (pageSurPapier && pageSurPapier == vueWeb->page())
+        pageSurPapier->setParent(nullptr);
+    // Told once this window is gone, not from inside its going.
+    if (auto fin = std::exchange(finPdf, nullptr))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [fin] { fin(false); }, Qt::QueuedConnection);
+}
+
+void FenetreSurgissante::imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin)
+{
+    QWebEnginePage *page = vueWeb->page();
+    if (finPdf || !page) {
+        fin(false);
         return;
-    impressionEnCours = true;
-    imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    auto *dialogue = new QPrintDialog(imprimante.get(), this);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialogue, &QDialog::finished, this, [this](int resultat) {
-        if (resultat == QDialog::Accepted)
-            vueWeb->print(imprimante.get());
-        else
-            impressionEnCours = false;
-    });
-    dialogue->open();
+    }
+    finPdf = std::move(fin);
+    auto parti = std::make_shared<bool>(false);
+    const auto lancer = [this, chemin, mise, parti, temoin = vie.temoin()](const QVariant &avant) {
+        if (!plateforme::vivant(temoin) || *parti || !finPdf)
+            return;
+        *parti = true;
+        ecranAvant = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
+        pageSurPapier = vueWeb->page();
+        // Written by us, and only while this window is there.
+        pageSurPapier->printToPdf(
+            [this, chemin, temoin, imprimee = pageSurPapier](const QByteArray &pdf) {
+                if (plateforme::vivant(temoin)) {
+                    pageSurPapier = nullptr;
+                    finir(web::ecrirePdf(chemin, pdf));
+                } else if (imprimee) {
+                    imprimee->deleteLater(); // kept past its window for this answer only
+                }
+            },
+            mise);
+    };
+    page->runJavaScript(web::scriptPapier(), QWebEngineScript::ApplicationWorld, lancer);
+    QTimer::singleShot(web::delaiPapierMs, this, [lancer] { lancer(QVariant()); });
+}
+
+void FenetreSurgissante::finir(bool reussi)
+{
+    if (const QString avant = std::exchange(ecranAvant, QString()); !avant.isEmpty())
+        vueWeb->page()->runJavaScript(web::scriptEcran(avant), QWebEngineScript::ApplicationWorld);
+    if (auto fin = std::exchange(finPdf, nullptr))
+        fin(reussi);
 }
 
 Surgissantes::Surgissantes(hote::SuiviVue &suivi, GuetteurGestes &guetteur, FabriquePage fabrique)
@@ -89,7 +124,15 @@ void Surgissantes::demander(QWebEngineNewWindowRequest &demande, const QUrl &ori
     // Parentless: a top-level window of its own, which the window manager places and lists.
     QWebEnginePage *page = fabrique(nullptr);
     hote::SuiviVue *s = &suivi;
-    auto *fenetre = new FenetreSurgissante(page, nullptr, [s] { return s->impressionAdmise(); });
+    auto *fenetre = new FenetreSurgissante(page, nullptr, [s](FenetreSurgissante *f, bool parLaPage) {
+        s->impressionSurgissante(f, parLaPage,
+                                 [f = QPointer<FenetreSurgissante>(f)](const QString &chemin, const QPageLayout &mise,
+                                                                      std::function<void(bool)> fin) {
+                                     if (!f)
+                                         return fin(false);
+                                     f->imprimerPdf(chemin, mise, std::move(fin));
+                                 });
+    });
     QObject::connect(page, &QWebEnginePage::newWindowRequested, page,
                      [this, origine](QWebEngineNewWindowRequest &autre) { demander(autre, origine); });
     guetteur.guetter(fenetre->vue());

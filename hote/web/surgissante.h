@@ -3,6 +3,8 @@
 // The windows a page of the service opens on its own origin (a receipt, an invoice, a print
 // preview): ours, in the same profile, so the user is signed in there too.
 
+#include "plateforme/vie.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -11,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QPrinter;
+class QPageLayout;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineView;
@@ -26,16 +28,23 @@ class GuetteurGestes;
 
 class FenetreSurgissante : public QWidget {
 public:
-    // `impressionAdmise` says whether the page's own window.print() may open the print dialog now.
-    FenetreSurgissante(QWebEnginePage *page, QWidget *parent, std::function<bool()> impressionAdmise);
+    // `impression` hands the page's window.print() (true) or the user's Ctrl+P (false) to the host.
+    FenetreSurgissante(QWebEnginePage *page, QWidget *parent, std::function<void(FenetreSurgissante *, bool)> impression);
+    // A print under way ends as failed: its window is gone.
+    ~FenetreSurgissante() override;
     QWebEngineView *vue() const { return vueWeb; }
-    void imprimer();
+    // Lays the page out for paper into the PDF file `chemin`, in its paper look, then `fin`.
+    void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin);
 
 private:
+    void finir(bool reussi);
+
     QWebEngineView *vueWeb;
-    std::function<bool()> impressionAdmise;
-    std::unique_ptr<QPrinter> imprimante;
-    bool impressionEnCours = false;
+    std::function<void(FenetreSurgissante *, bool)> impression;
+    std::function<void(bool)> finPdf;
+    QString ecranAvant; // what the paper look changed in the page, to put back
+    QPointer<QWebEnginePage> pageSurPapier; // the page while the engine lays it out for paper
+    plateforme::Vie vie;
 };
 
 class Surgissantes {

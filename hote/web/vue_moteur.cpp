@@ -7,6 +7,7 @@
 #include "hote/vue_web.h"
 #include "hote/web/garde.h"
 #include "hote/web/menus.h"
+#include "hote/web/papier.h"
 #include "hote/web/portee.h"
 #include "hote/web/surgissante.h"
 #include "hote/web/permissions.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
@@ -82,53 +84,6 @@ void choisirLangueMoteur(const QString &langue)
     if (!options.contains("--lang="))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (options + " --lang=" + langue.toLatin1()).trimmed());
 }
-
-// Paper, not a screen: a page without print rules of its own is printed in its light theme (the
-// program sets the theme on the root element), whatever the program's. Gives back what it changed,
-// as JSON, or an empty string when the page has print rules and was left alone.
-const QString scriptPapier = QStringLiteral(R"JS((function(){
-  var regles = /(^|[^a-z-])print([^a-z-]|$)/i;
-  for (var i = 0; i < document.styleSheets.length; i++) {
-    var feuille = document.styleSheets[i];
-    try {
-      if (feuille.media && regles.test(feuille.media.mediaText)) return '';
-      var r = feuille.cssRules;
-      for (var j = 0; j < r.length; j++) if (r[j].media && regles.test(r[j].media.mediaText)) return '';
-    } catch (e) {}
-  }
-  var d = document.documentElement;
-  if (!d) return '';
-  var avant = {theme: d.getAttribute('data-theme'), schema: d.style.colorScheme};
-  d.setAttribute('data-theme', 'light');
-  d.style.colorScheme = 'light';
-  // Without backgrounds, words drawn light on a dark band would vanish: on paper they are black.
-  var encre = document.createElement('style');
-  encre.textContent = '@media print { :root, :root * { color: #000 !important; -webkit-text-fill-color: #000 !important; } }';
-  (document.head || d).appendChild(encre);
-  window.__korvaEncre = encre;
-  // The screen gets its theme back as soon as the document is laid out for paper, not once the
-  // toolkit has drawn every page.
-  window.addEventListener('afterprint', function () {
-    if (encre.parentNode) encre.parentNode.removeChild(encre);
-    if (d.getAttribute('data-theme') !== 'light') return;
-    if (avant.theme === null) d.removeAttribute('data-theme'); else d.setAttribute('data-theme', avant.theme);
-    d.style.colorScheme = avant.schema || '';
-  }, {once: true});
-  return JSON.stringify(avant);
-})())JS");
-
-QString scriptEcran(const QString &avant)
-{
-    // `avant` is JSON from the script above: a literal of the language as it stands.
-    return QStringLiteral("(function(a){var e=window.__korvaEncre;if(e&&e.parentNode)e.parentNode.removeChild(e);"
-                          "var d=document.documentElement;if(!d||!a||d.getAttribute('data-theme')!=='light')return;"
-                          "if(a.theme===null)d.removeAttribute('data-theme');else d.setAttribute('data-theme',a.theme);"
-                          "d.style.colorScheme=a.schema||'';})(")
-        + avant + QStringLiteral(")");
-}
-
-// A page stuck in a script never answers the one above: the print goes on without it.
-constexpr int delaiPapierMs = 2000;
 
 // On Linux the engine keeps the page out of the accessibility tree unless told otherwise; told, it
 // builds the page's tree only once a screen reader (or another assistive tool) listens, so no one
@@ -283,11 +238,11 @@ public:
         // (their scripts get their last, empty answers there), then the profile. A page inside
         // its dialog goes later.
         for (const QPointer<PageKorva> &p : pagesSurgissantes)
-            if (p)
-                retenirSiDialogue(p, false);
+            if (p && !retenirSiDialogue(p, false))
+                QObject::connect(p, &QObject::destroyed, [garde = profil] {}); // laid out for paper, it may stay
         surgissantes.fermerTout();
-        if (page)
-            retenirSiDialogue(page, false);
+        if (page && !retenirSiDialogue(page, false))
+            retenirPourPdf(page);
         // Downloads under way are cancelled with the profile: the host is told nothing more.
         QObject::disconnect(profil.get(), nullptr, nullptr, nullptr);
         // A page still inside its dialog may keep the profile past this view and its guard.
@@ -362,21 +317,47 @@ public:
 
     void imprimer(QPrinter *imprimante, std::function<void(bool)> fin) override
     {
+        surPapier(std::move(fin), [this, imprimante] { vue->print(imprimante); });
+    }
+
+    void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin) override
+    {
+        surPapier(std::move(fin), [this, chemin, mise] {
+            pdfEnCours = page;
+            // The document comes back here and is written by us, only while the host is there.
+            page->printToPdf(
+                [this, chemin, imprimee = pdfEnCours, temoin = vie.temoin()](const QByteArray &pdf) {
+                    // A page let go while it was laid out was kept for this answer only.
+                    if (!plateforme::vivant(temoin) || pdfEnCours != imprimee) {
+                        if (imprimee && !imprimee->parent())
+                            imprimee->deleteLater();
+                        return;
+                    }
+                    pdfEnCours = nullptr;
+                    impressionFinie(web::ecrirePdf(chemin, pdf));
+                },
+                mise);
+        });
+    }
+
+    // Puts the page in its paper look, then `imprimer`; `fin` once the engine is done.
+    void surPapier(std::function<void(bool)> fin, std::function<void()> imprimer)
+    {
         if (finImpression) {
             fin(false);
             return;
         }
         finImpression = std::move(fin);
         auto parti = std::make_shared<bool>(false);
-        const auto lancer = [this, imprimante, parti, temoin = vie.temoin()](const QVariant &avant) {
-            if (!plateforme::vivant(temoin) || *parti || !vue || !finImpression)
+        const auto lancer = [this, imprimer = std::move(imprimer), parti, temoin = vie.temoin()](const QVariant &avant) {
+            if (!plateforme::vivant(temoin) || *parti || !vue || !page || !finImpression)
                 return;
             *parti = true;
             themeAvantImpression = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
-            vue->print(imprimante);
+            imprimer();
         };
-        page->runJavaScript(scriptPapier, QWebEngineScript::ApplicationWorld, lancer);
-        QTimer::singleShot(delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
+        page->runJavaScript(web::scriptPapier(), QWebEngineScript::ApplicationWorld, lancer);
+        QTimer::singleShot(web::delaiPapierMs, vue, [lancer] { lancer(QVariant()); });
     }
 
     void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
@@ -492,6 +473,17 @@ private:
         return true;
     }
 
+    // Deleting a page while the engine lays it out for paper brings the engine down: such a page
+    // leaves the view and goes when its PDF comes back (true), keeping the profile until then.
+    bool retenirPourPdf(QWebEnginePage *p)
+    {
+        if (!pdfEnCours || pdfEnCours.data() != p)
+            return false;
+        p->setParent(nullptr);
+        QObject::connect(p, &QObject::destroyed, [garde = profil] {});
+        return true;
+    }
+
     QUrl adresseCourante() const
     {
         const QUrl actuelle = page ? page->url() : QUrl();
@@ -542,7 +534,7 @@ private:
     void impressionFinie(bool reussi)
     {
         if (const QString avant = std::exchange(themeAvantImpression, QString()); !avant.isEmpty() && page)
-            page->runJavaScript(scriptEcran(avant), QWebEngineScript::ApplicationWorld);
+            page->runJavaScript(web::scriptEcran(avant), QWebEngineScript::ApplicationWorld);
         if (auto fin = std::exchange(finImpression, nullptr))
             fin(reussi);
     }
@@ -550,6 +542,13 @@ private:
     void nouvellePage()
     {
         QPointer<PageKorva> ancienne = page;
+        // A page let go while it is laid out for paper: the print is off, and the page goes once the
+        // engine is done with it.
+        const bool pdfLache = pdfEnCours && pdfEnCours.data() == static_cast<QWebEnginePage *>(ancienne.data());
+        if (pdfLache) {
+            pdfEnCours = nullptr;
+            impressionFinie(false);
+        }
         page = new PageKorva(profil.get(), depart, suivi, this, vue);
         hote::SuiviVue *s = &suivi;
         QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl &adresse) {
@@ -591,7 +590,7 @@ private:
         if (ancienne) {
             // The view did not make this page, so it does not delete it: deleting it is what
             // releases a renderer stuck in a request.
-            if (!retenirSiDialogue(ancienne, true))
+            if (!retenirSiDialogue(ancienne, true) && !(pdfLache && retenirPourPdf(ancienne)))
                 delete ancienne.data();
         }
     }
@@ -605,6 +604,9 @@ private:
                                       [this](QObject *parent) -> QWebEnginePage * {
                                           auto *p = new PageKorva(profil.get(), depart, suivi, this, parent);
                                           p->surgissante = true;
+                                          // It may outlive its window and this view while the
+                                          // engine lays it out for paper: the profile waits.
+                                          QObject::connect(p, &QObject::destroyed, [garde = profil] {});
                                           // A pop-up's requests are answered by the same rules.
                                           web::brancherPermissions(p, suivi);
                                           std::erase(pagesSurgissantes, nullptr);
@@ -617,6 +619,7 @@ private:
     quint64 derniereRecherche = 0;
     bool rechercheTrouvee = false; // the search may have shown a match, which the engine leaves selected
     std::function<void(bool)> finImpression;
+    QPointer<QWebEnginePage> pdfEnCours; // the page laying itself out into a PDF
     QString themeAvantImpression; // what the print changed in the page, to put back
     std::vector<QPointer<QWebEngineDownloadRequest>> telechargements;
     std::set<quint32> retenus; // downloads held until the host says

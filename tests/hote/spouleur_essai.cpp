@@ -160,14 +160,25 @@ bool SpouleurEssai::commande(const QString &programme, const QStringList &argume
     return true;
 }
 
+bool SpouleurEssai::ajouterVers(const QString &nom, const QString &description, const QString &sortie)
+{
+    return commande(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), nom, QStringLiteral("-E"), QStringLiteral("-D"), description, QStringLiteral("-v"),
+                     QStringLiteral("file://") + sortie, QStringLiteral("-P"),
+                     QDir(racine.path()).filePath(QStringLiteral("ticket.ppd"))});
+}
+
 bool SpouleurEssai::ajouter(const QString &nom, const QString &description, bool parDefaut)
 {
-    if (!commande(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-p"), nom, QStringLiteral("-E"), QStringLiteral("-D"), description, QStringLiteral("-v"),
-                   QStringLiteral("file://") + fichierSortie(nom), QStringLiteral("-P"),
-                   QDir(racine.path()).filePath(QStringLiteral("ticket.ppd"))}))
+    if (!ajouterVers(nom, description, fichierSortie(nom)))
         return false;
     return !parDefaut || commande(QStringLiteral("lpadmin"), {QStringLiteral("-d"), nom});
+}
+
+bool SpouleurEssai::ajouterEnPanne(const QString &nom, const QString &description)
+{
+    // A folder that does not exist: the spooler cannot open the device and stops the job.
+    return ajouterVers(nom, description, QDir(racine.path()).filePath(QStringLiteral("absent/") + nom + QStringLiteral(".pdf")));
 }
 
 bool SpouleurEssai::retirer(const QString &nom) { return commande(QStringLiteral("lpadmin"), {QStringLiteral("-x"), nom}); }
@@ -178,6 +189,14 @@ int SpouleurEssai::travauxFinis(const QString &nom)
 {
     QString sortie;
     if (!commande(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), nom}, &sortie))
+        return -1;
+    return int(sortie.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
+int SpouleurEssai::travauxEnAttente(const QString &nom)
+{
+    QString sortie;
+    if (!commande(QStringLiteral("lpstat"), {QStringLiteral("-o"), nom}, &sortie))
         return -1;
     return int(sortie.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
 }

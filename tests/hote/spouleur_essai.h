@@ -24,16 +24,21 @@ public:
 
     // A receipt printer offering A4 and the 80 mm and 58 mm rolls.
     bool ajouter(const QString &nom, const QString &description, bool parDefaut = false);
+    // A printer whose device cannot be written: the spooler takes its jobs, then stops them.
+    bool ajouterEnPanne(const QString &nom, const QString &description);
     bool retirer(const QString &nom);
     bool suspendre(const QString &nom);
     // Jobs done on `nom` so far.
     int travauxFinis(const QString &nom);
+    // Jobs still in the queue of `nom`.
+    int travauxEnAttente(const QString &nom);
     // What the last job on `nom` produced.
     QString fichierSortie(const QString &nom) const;
     QString dossier() const { return racine.path(); }
     QString journal() const;
 
 private:
+    bool ajouterVers(const QString &nom, const QString &description, const QString &sortie);
     bool commande(const QString &programme, const QStringList &arguments, QString *sortie = nullptr);
 
     QTemporaryDir racine;

@@ -2060,8 +2060,10 @@ TEST_F(RaccourcisTest, LaPageNImprimeQueSurUnGesteEtPasPlusDUneFoisParSeconde)
 {
     std::vector<std::function<void(bool)>> dialogues;
     hote::OptionsHote o = options();
-    o.dialogueImpression = [&dialogues](QPrinter *, QWidget *, std::function<void(bool)> suite) {
+    std::vector<QWidget *> parents;
+    o.dialogueImpression = [&dialogues, &parents](QPrinter *, QWidget *parent, std::function<void(bool)> suite) {
         dialogues.push_back(std::move(suite));
+        parents.push_back(parent);
     };
     creer(o);
     montrer();
@@ -2115,17 +2117,34 @@ TEST_F(RaccourcisTest, LaPageNImprimeQueSurUnGesteEtPasPlusDUneFoisParSeconde)
     ASSERT_EQ(dialogues.size(), 4u);
     annuler();
 
-    // A pop-up's page asks the host before its own dialog opens: the same rule.
+    // A pop-up's page is held to the same rule, and asked over its own window; the user's Ctrl+P
+    // there needs neither a click nor a wait.
+    QWidget recu;
+    const auto parLaSurgissante = [&](bool parLaPage) {
+        vue->suivi.impressionSurgissante(&recu, parLaPage,
+                                         [](const QString &, const QPageLayout &, std::function<void(bool)> fin) { fin(false); });
+        tourner();
+    };
     horloge.avancer(secondes(5));
-    EXPECT_FALSE(vue->suivi.impressionAdmise()) << "no gesture";
+    parLaSurgissante(true);
+    EXPECT_EQ(dialogues.size(), 4u) << "no gesture";
     vue->suivi.gesteUtilisateur();
-    EXPECT_TRUE(vue->suivi.impressionAdmise());
+    parLaSurgissante(true);
+    ASSERT_EQ(dialogues.size(), 5u);
+    EXPECT_EQ(parents.back(), &recu);
+    annuler();
     horloge.avancer(hote::GardeImpression::intervalleUs - 1);
     vue->suivi.gesteUtilisateur();
-    EXPECT_FALSE(vue->suivi.impressionAdmise()) << "within the second";
+    parLaSurgissante(true);
+    EXPECT_EQ(dialogues.size(), 5u) << "within the second";
     horloge.avancer(1);
-    EXPECT_TRUE(vue->suivi.impressionAdmise());
-    EXPECT_EQ(dialogues.size(), 4u);
+    parLaSurgissante(true);
+    ASSERT_EQ(dialogues.size(), 6u);
+    annuler();
+    parLaSurgissante(false);
+    ASSERT_EQ(dialogues.size(), 7u);
+    EXPECT_EQ(parents.back(), &recu);
+    annuler();
 }
 
 // --- The downloads panel
@@ -3260,7 +3279,10 @@ TEST_F(DialoguesTest, FermerLaFenetreRepondAuxDialoguesEtTermine)
         tourner();
         EXPECT_EQ(impressions, 0);
         vue->suivi.gesteUtilisateur();
-        EXPECT_FALSE(vue->suivi.impressionAdmise());
+        vue->suivi.impressionSurgissante(recu.get(), true,
+                                         [](const QString &, const QPageLayout &, std::function<void(bool)> fin) { fin(false); });
+        tourner();
+        EXPECT_EQ(impressions, 0);
         EXPECT_EQ(quitte, 1) << "asked once";
         hote.reset();
         tourner();

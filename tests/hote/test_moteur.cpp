@@ -1,6 +1,7 @@
 // The host with the real web engine, loaded from its component, against pages served on loopback.
 
 #include "hote/hote.h"
+#include "hote/impression/carte_impression.h"
 #include "hote/langues.h"
 #include "hote/telechargements.h"
 #include "plateforme/canal.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -1102,6 +1102,8 @@ TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
     });
     serveur->page("/recu", "<!doctype html><html><head><title>Reçu n° 42</title></head><body style=\"margin:0\">"
                                + lien("aide", ailleurs("/aide")) + "Pagne wax × 3</body></html>");
+    // The print card lists the printers: never the machine's own spooler's.
+    qputenv("CUPS_SERVER", "127.0.0.1:9");
     ASSERT_NO_FATAL_FAILURE(montrerPage(QStringLiteral("/caisse"), options()));
 
     for (const QKeySequence &touches : {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(Qt::Key_Escape)}) {
@@ -1131,11 +1133,24 @@ TEST_F(PorteeTest, UneFenetreDuServiceSOuvreChezNousConnectee)
             EXPECT_EQ(vueRecu->url().path(), QStringLiteral("/recu"));
         }
         if (touches == QKeySequence(Qt::Key_Escape)) {
-            // Ctrl+P asks how to print the receipt.
+            // Ctrl+P asks how to print the receipt, on the program's card over the receipt's
+            // window; Escape there cancels the card, not the window.
+            const auto carte = [&]() -> hote::CarteImpression * {
+                for (QWidget *w : recu->findChildren<QWidget *>())
+                    if (auto *c = dynamic_cast<hote::CarteImpression *>(w); c && c->isVisible())
+                        return c;
+                return nullptr;
+            };
             QTest::keySequence(recu, QKeySequence(QKeySequence::Print));
-            QPrintDialog *dialogue = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogue = recu->findChild<QPrintDialog *>()) && dialogue->isVisible(); }, 5000));
-            dialogue->reject();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 10000));
+            // The key goes to the card's focused control, once the card has the keyboard.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QWidget *f = QApplication::focusWidget();
+                return f && carte() && carte()->isAncestorOf(f);
+            }, 5000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
+            EXPECT_FALSE(garde.isNull());
             recu->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
         }

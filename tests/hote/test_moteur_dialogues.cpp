@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -832,17 +831,14 @@ TEST_F(DialoguesMoteurTest, UnePageQuiImprimeEnBoucleNOuvreRienSansLUtilisateur)
     QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialogues == 2; }, 5000));
 
-    // The pop-up's page, printing in a loop on its own: its print dialog never opens.
+    // The pop-up's page, printing in a loop on its own: it is never asked about.
     ouvrir(QStringLiteral("/caisse-imprime"), korva::paletteClaire, avecDialogue());
     ASSERT_TRUE(attendreEvenement(QStringLiteral("pret")));
     cliquerDansLaBoutique(QPoint(20, 20));
     QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
     ASSERT_FALSE(recu.isNull());
     QTest::qWait(4000);
-    const QList<QPrintDialog *> ouverts = recu->findChildren<QPrintDialog *>();
-    EXPECT_TRUE(std::none_of(ouverts.begin(), ouverts.end(), [](QPrintDialog *d) { return d->isVisible(); }));
-    for (QPrintDialog *d : ouverts)
-        d->reject();
+    EXPECT_EQ(dialogues, 2) << "the pop-up printed on its own";
     recu->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 5000));
 }

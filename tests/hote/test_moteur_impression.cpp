@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -101,6 +102,14 @@ QString pdfinfo(const QString &pdf)
     return QString::fromLocal8Bit(p.readAll());
 }
 
+QString pdftotext(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAll());
+}
+
 class ImpressionMoteurTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -108,9 +117,21 @@ public:
         // Before anything in the process talks to a spooler: its address is read once.
         spouleur = new SpouleurEssai;
         demarre = spouleur->demarrer();
+        // The process's temporary files from now on in a folder of the suite's own, where it sees
+        // what the program leaves behind.
+        temporaire = new QTemporaryDir;
+        qputenv("TMPDIR", QFile::encodeName(temporaire->path()));
         serveur = new ServeurEssai;
         ASSERT_TRUE(serveur->ecouter());
         serveur->page("/caisse", pageTicket);
+        // A till that shows its receipt in a window of its own, printed from there.
+        serveur->page("/caisse-recu", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
+<title>Caisse</title><style>body { margin: 0; background: #081226; color: #eef3fc; }</style></head>
+<body><p>Boutique Awa</p><a id="recu" href="/recu" target="_blank" style="display:block;width:300px;height:60px">Reçu</a>
+</body></html>)K");
+        serveur->page("/recu", R"K(<!doctype html><html><head><meta charset="utf-8"><title>Reçu à imprimer</title></head>
+<body style="margin:0;font:20px sans-serif"><p>Reçu de la fenêtre n° 7</p>
+<button id="imprimer" onclick="window.print()" style="width:220px;height:60px">Imprimer</button></body></html>)K");
         // A page with print rules of its own: a thick black band across the top of its label, in
         // its dark theme (which the program's light paper would have replaced).
         serveur->page("/etiquette", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
@@ -122,6 +143,25 @@ public:
     {
         delete serveur;
         delete spouleur;
+        delete temporaire;
+    }
+
+    // The print documents the program keeps in the temporary folder.
+    static QStringList documentsRestants()
+    {
+        QStringList restes;
+        const QDir racine(temporaire->path());
+        for (const QString &d : racine.entryList({QStringLiteral("korvalune-impression-*")}, QDir::AllEntries | QDir::Hidden)) {
+            restes << d;
+            for (const QString &f : QDir(racine.filePath(d)).entryList(QDir::Files | QDir::Hidden))
+                restes << d + QLatin1Char('/') + f;
+        }
+        return restes;
+    }
+    static int nombreDocuments()
+    {
+        const QStringList restes = documentsRestants();
+        return int(std::count_if(restes.cbegin(), restes.cend(), [](const QString &r) { return r.contains(QLatin1Char('/')); }));
     }
 
     void SetUp() override
@@ -185,6 +225,40 @@ public:
         return valeur->value_or(QVariant());
     }
 
+    QVariant dansLaVue(QWebEngineView *vue, const QString &script)
+    {
+        auto valeur = std::make_shared<std::optional<QVariant>>();
+        vue->page()->runJavaScript(script, [valeur](const QVariant &v) { *valeur = v; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return valeur->has_value(); }, 20000));
+        return valeur->value_or(QVariant());
+    }
+
+    // The user's click on the element `id` of the page in `vue`.
+    void cliquer(QWebEngineView *vue, const QString &id)
+    {
+        const auto coin = [&](const char *cote) {
+            return dansLaVue(vue, QStringLiteral("Math.round(document.getElementById('%1').getBoundingClientRect().%2 + 10)")
+                                      .arg(id, QLatin1String(cote)))
+                .toInt();
+        };
+        QWidget *surface = vue->focusProxy() ? vue->focusProxy() : vue;
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(coin("left"), coin("top")));
+    }
+
+    QWidget *surgissante(const QString &titre)
+    {
+        QWidget *trouvee = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != hote->fenetre() && w->isVisible() && w->windowTitle() == titre)
+                        trouvee = w;
+                return trouvee != nullptr;
+            },
+            20000);
+        return trouvee;
+    }
+
     // The user's click on the till's button.
     void encaisser()
     {
@@ -221,6 +295,7 @@ public:
         return venu;
     }
 
+    static QTemporaryDir *temporaire;
     static SpouleurEssai *spouleur;
     static bool demarre;
     static ServeurEssai *serveur;
@@ -231,6 +306,7 @@ public:
     std::unique_ptr<hote::Hote> hote;
 };
 
+QTemporaryDir *ImpressionMoteurTest::temporaire = nullptr;
 SpouleurEssai *ImpressionMoteurTest::spouleur = nullptr;
 bool ImpressionMoteurTest::demarre = false;
 ServeurEssai *ImpressionMoteurTest::serveur = nullptr;
@@ -378,8 +454,147 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
             EXPECT_GT(QFileInfo(spouleur->fichierSortie(QStringLiteral("Comptoir"))).size(), 0);
         }
         std::printf("[ mesure ] closed %d ms after window.print(): %d job(s) done\n", apresMs, apres - avant);
+        EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     }
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Comptoir")));
+}
+
+// The spooler takes the receipt, then cannot print it: the card comes back with why and the same
+// document (not the page as it is by then), the stuck job leaves the queue, and the receipt prints
+// on another printer. Nothing is left behind.
+TEST_F(ImpressionMoteurTest, UnTicketRefuseApresRemiseRameneLaCarteAvecSaRaison)
+{
+    ASSERT_TRUE(spouleur->ajouterEnPanne(QStringLiteral("Panne"), QStringLiteral("Caisse du fond"))) << spouleur->erreur.toStdString();
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Secours"), QStringLiteral("Secours"))) << spouleur->erreur.toStdString();
+    QDir().mkpath(dossier.filePath(QStringLiteral("config")));
+    QFile reglages(dossier.filePath(QStringLiteral("config/reglages.json")));
+    ASSERT_TRUE(reglages.open(QIODevice::WriteOnly));
+    reglages.write(R"({"impression":{"imprimante":"Panne","papier":"","copies":1,"sansQuestion":true}})");
+    reglages.close();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(true));
+
+    dansLaPage(QStringLiteral("window.print(); 1"));
+    // Handed over: said as every receipt is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avis() && avis()->texte() == QStringLiteral("Ticket envoyé à « Caisse du fond »"); },
+                                30000));
+    // The till goes on to the next sale.
+    dansLaPage(QStringLiteral("document.querySelector('.entete').textContent = 'Vente suivante'; 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000)) << spouleur->journal().toStdString();
+    EXPECT_EQ(carte()->raison(), QStringLiteral("L’imprimante « Caisse du fond » a refusé le ticket."));
+    EXPECT_EQ(avis(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spouleur->travauxEnAttente(QStringLiteral("Panne")) == 0; }, 10000))
+        << "the stopped job left the queue";
+    EXPECT_EQ(nombreDocuments(), 1) << "the document kept for the card";
+    QTest::qWait(300);
+    hote->fenetre()->screen()->grabWindow(hote->fenetre()->winId()).save(dossierArtefacts() + QStringLiteral("/carte-refus.png"));
+
+    // Another printer from the card: the receipt of the sale, as it was when it was printed.
+    carte()->listeImprimantes()->setCurrentIndex(carte()->listeImprimantes()->findData(QStringLiteral("Secours")));
+    QTest::mouseClick(carte()->boutonImprimer(), Qt::LeftButton);
+    ASSERT_TRUE(attendreTravaux(QStringLiteral("Secours"), 1));
+    const QString pdf = spouleur->fichierSortie(QStringLiteral("Secours"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    const QString texte = pdftotext(pdf);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Reçu n° 42"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("Vente suivante"))) << texte.toStdString();
+    EXPECT_EQ(carte(), nullptr);
+    // Printed: its document goes at the next look; the folder goes with the program.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nombreDocuments() == 0; }, 10000)) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    hote.reset();
+    EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Panne")));
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Secours")));
+}
+
+// A receipt shown in a pop-up window prints through the same card, laid over that window, and the
+// pop-up's page is the one printed; the pop-up closed under its card leaves nothing stuck.
+TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
+{
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Guichet"), QStringLiteral("Guichet"), true)) << spouleur->erreur.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(true, QStringLiteral("/caisse-recu")));
+    cliquer(vueWeb(), QStringLiteral("recu"));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    ASSERT_FALSE(recu.isNull());
+    QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+    ASSERT_NE(vueRecu, nullptr);
+    recu->activateWindow();
+    QApplication::setActiveWindow(recu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(recu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueRecu, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
+                                20000));
+
+    // Its own button: the card, over the pop-up, not the program's window.
+    cliquer(vueRecu, QStringLiteral("imprimer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), recu.data());
+    EXPECT_EQ(carte()->listeImprimantes()->currentData().toString(), QStringLiteral("Guichet"));
+    QTest::qWait(300);
+    recu->screen()->grabWindow(recu->winId()).save(dossierArtefacts() + QStringLiteral("/carte-surgissante.png"));
+    // Receipts without a question from now on.
+    QTest::mouseClick(carte()->caseSansQuestion(), Qt::LeftButton, {}, QPoint(8, carte()->caseSansQuestion()->height() / 2));
+    QTest::mouseClick(carte()->boutonImprimer(), Qt::LeftButton);
+    ASSERT_TRUE(attendreTravaux(QStringLiteral("Guichet"), 1));
+    const QString pdf = spouleur->fichierSortie(QStringLiteral("Guichet"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 10000));
+    const QString texte = pdftotext(pdf);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Reçu de la fenêtre n° 7"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("Boutique Awa"))) << texte.toStdString();
+
+    // The user's Ctrl+P there, then the pop-up closed with its close key under the card.
+    QTest::qWait(1100);
+    QTest::keyClick(recu, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), recu.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 10000));
+    EXPECT_EQ(carte(), nullptr);
+    // Nothing stuck: the program's own Ctrl+P asks at once.
+    hote->fenetre()->activateWindow();
+    QApplication::setActiveWindow(hote->fenetre());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+    QTest::keyClick(hote->fenetre(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    EXPECT_EQ(carte()->window(), hote->fenetre());
+    QTest::mouseClick(carte()->boutonAnnuler(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
+    EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Guichet")), 1);
+
+    // A receipt window that prints and closes itself, sooner or later, or the program closed while
+    // the receipt is laid out: never a crash, never half a job, nothing left behind.
+    for (const int apresMs : {0, 300, 800, -100}) {
+        SCOPED_TRACE(apresMs);
+        const bool programme = apresMs < 0;
+        const int avant = spouleur->travauxFinis(QStringLiteral("Guichet"));
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+        cliquer(vueWeb(), QStringLiteral("recu"));
+        QPointer<QWidget> autre = surgissante(QStringLiteral("Reçu à imprimer"));
+        ASSERT_FALSE(autre.isNull());
+        QWebEngineView *vueAutre = autre->findChild<QWebEngineView *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueAutre, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
+                                    20000));
+        QTest::qWait(1100);
+        dansLaVue(vueAutre, programme ? QStringLiteral("window.print(); 1")
+                                      : QStringLiteral("window.print(); setTimeout(function () { window.close(); }, %1); 1").arg(apresMs));
+        if (programme) {
+            QTest::qWait(-apresMs);
+            hote.reset();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return autre.isNull(); }, 10000));
+        }
+        QTest::qWait(3000);
+        const int apres = spouleur->travauxFinis(QStringLiteral("Guichet"));
+        EXPECT_LE(apres - avant, 1);
+        if (apres > avant) {
+            EXPECT_GT(QFileInfo(pdf).size(), 0);
+        }
+        std::printf("[ mesure ] receipt window closed %d ms after its print: %d job(s) done\n", apresMs, apres - avant);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nombreDocuments() == 0; }, 10000)) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(carte(), nullptr);
+    }
+    EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Guichet")));
 }
 
 // A page's own print rules are followed as they are: the program's light paper is only for pages
@@ -407,3 +622,4 @@ TEST_F(ImpressionMoteurTest, LesReglesDImpressionDeLaPageSontSuivies)
 }
 
 } // namespace
+

@@ -59,6 +59,11 @@ public:
         impressions.push_back(imprimante);
         finImpression = std::move(fin);
     }
+    void imprimerPdf(const QString &chemin, const QPageLayout &, std::function<void(bool)> fin) override
+    {
+        pdfs.push_back(chemin);
+        finImpression = std::move(fin);
+    }
 
     void repondreDialogue(quint64 numero, const hote::ReponseDialogue &reponse) override
     {
@@ -100,6 +105,7 @@ public:
     QVariant reponseImmediate;
     std::vector<double> zooms;
     std::vector<QPrinter *> impressions;
+    std::vector<QString> pdfs; // the PDF files the host asked for
     std::function<void(bool)> finImpression; // the engine's end of the print under way
     struct ReponseDonnee {
         quint64 numero;

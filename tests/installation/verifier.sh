@@ -167,7 +167,7 @@ attendus=$(
   cd "$racine"
   find . \( -type f -o -type l \) | sort
 )
-autres=$(grep -vE '^\./usr/(bin/korvalune|lib/korvalune/(korvalune|korvaweb\.so|qtwebengine_dictionaries/[a-z]+(-[A-Z]+)?\.bdic)|share/applications/korvalune\.desktop|share/metainfo/com\.korvalune\.KorvaLune\.metainfo\.xml|share/doc/korvalune/(copyright|changelog\.gz)|share/man/(fr/)?man1/korvalune\.1\.gz|share/icons/hicolor/([0-9]+x[0-9]+/apps/korvalune\.png|scalable/apps/korvalune\.svg))$' <<<"$attendus" || true)
+autres=$(grep -vE '^\./usr/(bin/korvalune|lib/korvalune/(korvalune|korvaweb\.so|korvacups\.so|qtwebengine_dictionaries/[a-z]+(-[A-Z]+)?\.bdic)|share/applications/korvalune\.desktop|share/metainfo/com\.korvalune\.KorvaLune\.metainfo\.xml|share/doc/korvalune/(copyright|changelog\.gz)|share/man/(fr/)?man1/korvalune\.1\.gz|share/icons/hicolor/([0-9]+x[0-9]+/apps/korvalune\.png|scalable/apps/korvalune\.svg))$' <<<"$attendus" || true)
 [[ -z $autres ]] || echec "unexpected files installed: $autres"
 
 if [[ $mode == --paquet ]]; then
