@@ -999,3 +999,19 @@ TEST_F(ImpressionsTest, FermerPendantUneImpressionNeCassePasEtNeLaisseRien)
 }
 
 } // namespace
+
+// The spooler's module missing from the installation: no printer, and every job refused saying
+// why, never a crash at the first print.
+TEST(SpouleurSystemeTest, SansSonModuleRienNeSImprimeEtLeDit)
+{
+    QTemporaryDir dossier;
+    const auto spouleur = hote::spouleurSysteme(dossier.filePath(QStringLiteral("korvacups")));
+    EXPECT_TRUE(spouleur->imprimantes().empty());
+    const QString raison = QStringLiteral("L’impression n’est pas disponible : un fichier du programme manque. Réinstallez KorvaLune.");
+    EXPECT_EQ(spouleur->etat(QStringLiteral("Caisse")).raison, raison);
+    const hote::Envoi envoi = spouleur->envoyer(QStringLiteral("Caisse"), QStringLiteral("Caisse"), QStringLiteral("/nulle/part.pdf"),
+                                                QStringLiteral("Ticket"), QString(), 1);
+    EXPECT_EQ(envoi.travail, 0);
+    EXPECT_EQ(envoi.raison, raison);
+    EXPECT_EQ(spouleur->suivre(QStringLiteral("Caisse"), 1).reponse, hote::FaitsTravail::Reponse::inconnu);
+}
