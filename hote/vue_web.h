@@ -156,7 +156,7 @@ public:
 };
 
 // Checked by the host before it creates anything: a component of another build is not used.
-constexpr int versionInterfaceVue = 8;
+constexpr int versionInterfaceVue = 9;
 using FonctionVersionVue = int (*)();
 using FabriqueVue = VueWeb *(*)(const ParametresVue &parametres, SuiviVue &suivi, QWidget *parent);
 inline constexpr const char *symboleVersionVue = "korva_version_vue";
