@@ -55,10 +55,6 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent,
 FenetreSurgissante::~FenetreSurgissante()
 {
     vie.terminer();
-    // Deleting a page while the engine lays it out for paper brings the engine down: it leaves
-    // the view and goes when its PDF comes back.
-    if (pageSurPapier && pageSurPapier == vueWeb->page())
-        pageSurPapier->setParent(nullptr);
     // Told once this window is gone, not from inside its going.
     if (auto fin = std::exchange(finPdf, nullptr))
         QMetaObject::invokeMethod(QCoreApplication::instance(), [fin] { fin(false); }, Qt::QueuedConnection);
@@ -78,16 +74,11 @@ void FenetreSurgissante::imprimerPdf(const QString &chemin, const QPageLayout &m
             return;
         *parti = true;
         ecranAvant = avant.typeId() == QMetaType::QString ? avant.toString() : QString();
-        pageSurPapier = vueWeb->page();
         // Written by us, and only while this window is there.
-        pageSurPapier->printToPdf(
-            [this, chemin, temoin, imprimee = pageSurPapier](const QByteArray &pdf) {
-                if (plateforme::vivant(temoin)) {
-                    pageSurPapier = nullptr;
+        vueWeb->page()->printToPdf(
+            [this, chemin, temoin](const QByteArray &pdf) {
+                if (plateforme::vivant(temoin))
                     finir(web::ecrirePdf(chemin, pdf));
-                } else if (imprimee) {
-                    imprimee->deleteLater(); // kept past its window for this answer only
-                }
             },
             mise);
     };

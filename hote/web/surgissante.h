@@ -43,7 +43,6 @@ private:
     std::function<void(FenetreSurgissante *, bool)> impression;
     std::function<void(bool)> finPdf;
     QString ecranAvant; // what the paper look changed in the page, to put back
-    QPointer<QWebEnginePage> pageSurPapier; // the page while the engine lays it out for paper
     plateforme::Vie vie;
 };
 

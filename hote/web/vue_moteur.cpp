@@ -238,8 +238,8 @@ public:
         // (their scripts get their last, empty answers there), then the profile. A page inside
         // its dialog goes later.
         for (const QPointer<PageKorva> &p : pagesSurgissantes)
-            if (p && !retenirSiDialogue(p, false))
-                QObject::connect(p, &QObject::destroyed, [garde = profil] {}); // laid out for paper, it may stay
+            if (p)
+                retenirSiDialogue(p, false);
         surgissantes.fermerTout();
         if (page && !retenirSiDialogue(page, false))
             retenirPourPdf(page);
@@ -604,9 +604,6 @@ private:
                                       [this](QObject *parent) -> QWebEnginePage * {
                                           auto *p = new PageKorva(profil.get(), depart, suivi, this, parent);
                                           p->surgissante = true;
-                                          // It may outlive its window and this view while the
-                                          // engine lays it out for paper: the profile waits.
-                                          QObject::connect(p, &QObject::destroyed, [garde = profil] {});
                                           // A pop-up's requests are answered by the same rules.
                                           web::brancherPermissions(p, suivi);
                                           std::erase(pagesSurgissantes, nullptr);

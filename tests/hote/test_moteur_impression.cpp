@@ -437,15 +437,22 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
     // Printing to a printer that takes it, then the program closes while the spooler is asked or
     // while the engine prepares the document: no crash, and never a job half made.
     QProcess::execute(QStringLiteral("cupsenable"), {QStringLiteral("Comptoir")});
-    for (const int apresMs : {30, 700}) {
+    // -1: as soon as the engine lays the page out for paper (the page's beforeprint).
+    for (const int apresMs : {30, -1, 700}) {
         SCOPED_TRACE(apresMs);
         if (!hote) {
             ASSERT_NO_FATAL_FAILURE(ouvrir(false));
         }
         const int avant = spouleur->travauxFinis(QStringLiteral("Comptoir"));
         QTest::qWait(1100);
-        dansLaPage(QStringLiteral("window.print(); 1"));
-        QTest::qWait(apresMs);
+        if (apresMs < 0) {
+            dansLaPage(QStringLiteral("addEventListener('beforeprint', function () { document.title = 'Mis en page'; });"
+                                      "window.print(); 1"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return vueWeb()->title() == QStringLiteral("Mis en page"); }, 10000));
+        } else {
+            dansLaPage(QStringLiteral("window.print(); 1"));
+            QTest::qWait(apresMs);
+        }
         hote.reset();
         QTest::qWait(3000);
         const int apres = spouleur->travauxFinis(QStringLiteral("Comptoir"));
@@ -453,7 +460,8 @@ TEST_F(ImpressionMoteurTest, CtrlPMontreLaCarteEtUneImprimanteEnPauseLeDit)
         if (apres > avant) {
             EXPECT_GT(QFileInfo(spouleur->fichierSortie(QStringLiteral("Comptoir"))).size(), 0);
         }
-        std::printf("[ mesure ] closed %d ms after window.print(): %d job(s) done\n", apresMs, apres - avant);
+        std::printf("[ mesure ] closed %s after window.print(): %d job(s) done\n",
+                    apresMs < 0 ? "as the page was laid out" : qPrintable(QStringLiteral("%1 ms").arg(apresMs)), apres - avant);
         EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     }
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Comptoir")));
@@ -561,9 +569,11 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
 
     // A receipt window that prints and closes itself, sooner or later, or the program closed while
     // the receipt is laid out: never a crash, never half a job, nothing left behind.
-    for (const int apresMs : {0, 300, 800, -100}) {
+    // -1: the window closes as the engine starts laying it out (the page's beforeprint); -2: the
+    // program closes then.
+    for (const int apresMs : {0, -1, 300, 800, -2}) {
         SCOPED_TRACE(apresMs);
-        const bool programme = apresMs < 0;
+        const bool programme = apresMs < -1;
         const int avant = spouleur->travauxFinis(QStringLiteral("Guichet"));
         hote->fenetre()->activateWindow();
         QApplication::setActiveWindow(hote->fenetre());
@@ -575,10 +585,14 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
         ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueAutre, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
                                     20000));
         QTest::qWait(1100);
-        dansLaVue(vueAutre, programme ? QStringLiteral("window.print(); 1")
-                                      : QStringLiteral("window.print(); setTimeout(function () { window.close(); }, %1); 1").arg(apresMs));
+        dansLaVue(vueAutre, programme      ? QStringLiteral("addEventListener('beforeprint', function () { document.title = 'Mis en page'; });"
+                                                       "window.print(); 1")
+                            : apresMs < 0 ? QStringLiteral("addEventListener('beforeprint', function () { window.close(); });"
+                                                           "window.print(); 1")
+                                          : QStringLiteral("window.print(); setTimeout(function () { window.close(); }, %1); 1").arg(apresMs));
         if (programme) {
-            QTest::qWait(-apresMs);
+            // As soon as the engine lays the receipt out.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !autre || autre->windowTitle() == QStringLiteral("Mis en page"); }, 10000));
             hote.reset();
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return autre.isNull(); }, 10000));
@@ -589,7 +603,9 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
         if (apres > avant) {
             EXPECT_GT(QFileInfo(pdf).size(), 0);
         }
-        std::printf("[ mesure ] receipt window closed %d ms after its print: %d job(s) done\n", apresMs, apres - avant);
+        std::printf("[ mesure ] %s %s after the receipt window's print: %d job(s) done\n",
+                    programme ? "program closed" : "receipt window closed",
+                    apresMs < 0 ? "as it was laid out" : qPrintable(QStringLiteral("%1 ms").arg(apresMs)), apres - avant);
         EXPECT_TRUE(QTest::qWaitFor([&] { return nombreDocuments() == 0; }, 10000)) << documentsRestants().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(carte(), nullptr);
     }
