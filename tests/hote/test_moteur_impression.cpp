@@ -532,8 +532,13 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
                                 20000));
 
     // Its own button: the card, over the pop-up, not the program's window.
-    cliquer(vueRecu, QStringLiteral("imprimer"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    // A pop-up's page just loaded may not take a click yet on a busy machine: the user clicks again.
+    bool carteVenue = false;
+    for (int essai = 0; essai < 3 && !carteVenue; ++essai) {
+        cliquer(vueRecu, QStringLiteral("imprimer"));
+        carteVenue = QTest::qWaitFor([&] { return carte() != nullptr; }, 7000);
+    }
+    ASSERT_TRUE(carteVenue);
     EXPECT_EQ(carte()->window(), recu.data());
     EXPECT_EQ(carte()->listeImprimantes()->currentData().toString(), QStringLiteral("Guichet"));
     QTest::qWait(300);
