@@ -83,6 +83,7 @@ void ChargementPage::terminer(const QString &evenement)
 {
     chargementEnCours = false;
     issueDue = false;
+    relanceApresMort = false;
     surveillance.reset();
     relanceDifferee.reset();
     if (evenement == pret && rendusMortsDeSuite > 0)
@@ -149,14 +150,30 @@ void ChargementPage::renduInterrompu()
     instantDerniereMort = socle.horloge.maintenant();
     stabilite.reset();
     ++rendusMortsDeSuite;
-    // A failed load for the program: its offline notice and automatic retry recover.
+    // A failed load for the program: its offline notice shows while the host brings the page back
+    // by itself, a little later at each death in a row, without waiting for the program's retry.
     terminer(horsLigne);
+    if (rendusMortsDeSuite < rendusMortsMaximum)
+        relanceDifferee = socle.horloge.unique(
+            delaiApresRenduMort(socle.options.delaiApresRenduMortUs, rendusMortsDeSuite), [this] {
+                relanceApresMort = true;
+                commencer(); // the load's bound counts from its real start
+                rechargerMaintenant();
+            });
 }
 
 void ChargementPage::recharger()
 {
     if (!socle.vue)
         return;
+    // The host's own reload after a death, due or under way, answers the program's.
+    const bool relanceDue = relanceDifferee && relanceDifferee->active();
+    if (relanceDue || (relanceApresMort && chargementEnCours)) {
+        issueDue = true;
+        if (relanceDue)
+            commencer();
+        return;
+    }
     commencerDu();
     // After a renderer's death the retry waits a little longer each time, counted from the
     // death (the program's own retry may come later still); once the program only retries at
@@ -170,7 +187,7 @@ void ChargementPage::recharger()
         return;
     }
     relanceDifferee = socle.horloge.unique(delai, [this] {
-        surveiller(); // the load's bound counts from its real start
+        commencer(); // the load's bound counts from its real start
         rechargerMaintenant();
     });
 }

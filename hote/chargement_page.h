@@ -13,7 +13,8 @@ namespace hote {
 struct SocleHote;
 
 // The loads of the page and the one outcome each owes the program: the "etat" events "pret" and
-// "horsLigne", a bound on a load that reports nothing, and slower retries after renderer deaths.
+// "horsLigne", a bound on a load that reports nothing, and the page brought back after a renderer's
+// death, more slowly at each death in a row.
 class ChargementPage {
 public:
     explicit ChargementPage(SocleHote &socle);
@@ -62,6 +63,8 @@ private:
     bool pageSuspecte = false;
     // The page's renderer died and no document took its place yet.
     bool mort = false;
+    // The load under way is the host's own, after a renderer's death.
+    bool relanceApresMort = false;
     int rendusMortsDeSuite = 0;
     qint64 instantDerniereMort = 0;
     std::unique_ptr<plateforme::Minuterie> relanceDifferee;

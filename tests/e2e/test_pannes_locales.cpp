@@ -59,8 +59,8 @@ private:
 
 class PannesLocales : public E2E {};
 
-// The page's renderer dies while the shop is shown: the offline notice, then the shop again by the
-// automatic retry, without a new log-in.
+// The page's renderer dies while the shop is shown: the offline notice, then the shop again, brought
+// back by the host, without a new log-in.
 TEST_F(PannesLocales, LeRenduDeLaPageEstTueSurLaBoutique)
 {
     Service service;

@@ -541,6 +541,8 @@ TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
         const char *nom;
         std::function<void(HoteTest &)> moteur;
         QString attendu;
+        // The host then brings the page back by itself: a load of its own, with its own outcome.
+        bool relanceHote = false;
     };
     auto fin = [](IssueChargement issue) {
         return [issue](HoteTest &t) { t.vue->suivi.chargementTermine(issue); };
@@ -556,13 +558,13 @@ TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
              t.vue->suivi.chargementTermine(IssueChargement::arrete);
          },
          QStringLiteral("horsLigne")},
-        {"renderer killed", [](HoteTest &t) { t.vue->suivi.renduInterrompu(); }, QStringLiteral("horsLigne")},
+        {"renderer killed", [](HoteTest &t) { t.vue->suivi.renduInterrompu(); }, QStringLiteral("horsLigne"), true},
         {"renderer killed, then the stopped status of its load",
          [](HoteTest &t) {
              t.vue->suivi.renduInterrompu();
              t.vue->suivi.chargementTermine(IssueChargement::arrete);
          },
-         QStringLiteral("horsLigne")},
+         QStringLiteral("horsLigne"), true},
         {"no end reported: a hung script, a silent server",
          [](HoteTest &t) { t.horloge.avancer(secondes(30)); }, QStringLiteral("horsLigne")},
         {"replaced during its load (location.replace), then loaded",
@@ -606,6 +608,7 @@ TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
                 ASSERT_EQ(vue->rechargements, 1);
             }
             const qint64 debut = horloge.maintenant();
+            const int charges = vue->rechargements + vue->relances;
             vue->suivi.chargementCommence(QUrl(adresseDepart));
             c.moteur(*this);
             horloge.avancer(debut + secondes(30) - horloge.maintenant());
@@ -613,7 +616,13 @@ TEST_F(HoteTest, ChaqueChargementDemandeDonneUneSeuleIssue)
             EXPECT_EQ(evenements, QStringList{c.attendu}) << "by the load bound";
             horloge.avancer(secondes(120));
             tourner();
-            EXPECT_EQ(evenements, QStringList{c.attendu}) << "and nothing after it";
+            if (c.relanceHote) {
+                // Its load, unanswered by this engine, ends at its own bound.
+                EXPECT_EQ(vue->rechargements + vue->relances, charges + 1);
+                EXPECT_EQ(evenements, (QStringList{c.attendu, QStringLiteral("horsLigne")}));
+            } else {
+                EXPECT_EQ(evenements, QStringList{c.attendu}) << "and nothing after it";
+            }
             EXPECT_TRUE(liens.ouverts.isEmpty()) << "a load the program asked for opened the browser";
             hote.reset();
             tourner();
@@ -707,9 +716,9 @@ TEST_F(HoteTest, ApresUnRenduTueLeChargementSuivantRendLesScripts)
     EXPECT_EQ(reponse.valeur(), QVariant(QStringLiteral("1")));
 }
 
-// A page whose renderer dies on every load (it exhausts its memory) is retried ever more slowly;
-// after five deaths in a row the program is told to wait for its user, whose retry is not kept
-// waiting. A page that then lives a while starts the count over.
+// A page whose renderer dies on every load (it exhausts its memory) is brought back by the host
+// itself, ever more slowly; after five deaths in a row the program is told to wait for its user,
+// whose retry is not kept waiting. A page that then lives a while starts the count over.
 TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
 {
     demarrerEtCharger();
@@ -729,8 +738,7 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
         EXPECT_FALSE(etats.last().contains(QStringLiteral("relance")));
         const int avant = charges();
         const int evenementsAvant = evenements.size();
-        appeler(QStringLiteral("recharger"));
-        // The engine then reports the end of the load the death cut short: ours is still owed.
+        // The engine then reports the end of the load the death cut short: it changes nothing.
         vue->suivi.chargementTermine(hote::IssueChargement::arrete);
         horloge.avancer(attentes[mort - 1] - 1);
         tourner();
@@ -738,14 +746,17 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
         EXPECT_EQ(evenements.size(), evenementsAvant);
         horloge.avancer(1);
         tourner();
-        EXPECT_EQ(charges(), avant + 1);
+        EXPECT_EQ(charges(), avant + 1) << "the host did not bring the page back by itself";
         chargerPuisVivre(secondes(5));
-        EXPECT_EQ(evenements.last(), QStringLiteral("pret"));
+        EXPECT_EQ(evenements.mid(evenementsAvant), QStringList{QStringLiteral("pret")});
     }
     vue->suivi.renduInterrompu();
     tourner();
     EXPECT_EQ(etats.last().value(QStringLiteral("relance")), QVariant(QStringLiteral("manuelle")));
     const int avant = charges();
+    horloge.avancer(secondes(120));
+    tourner();
+    EXPECT_EQ(charges(), avant) << "reloaded without the user";
     appeler(QStringLiteral("recharger"));
     EXPECT_EQ(charges(), avant + 1) << "the user's own retry waited";
 
@@ -760,7 +771,6 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
     tourner();
     EXPECT_FALSE(etats.last().contains(QStringLiteral("relance")));
     const int apresVie = charges();
-    appeler(QStringLiteral("recharger"));
     horloge.avancer(secondes(2) - 1);
     tourner();
     EXPECT_EQ(charges(), apresVie);
@@ -769,38 +779,47 @@ TEST_F(HoteTest, UnRenduQuiMeurtSansCesseEstRelanceDePlusEnPlusLentement)
     EXPECT_EQ(charges(), apresVie + 1);
 }
 
-// The wait after a death counts from the death: the program's own retry, which comes some seconds
-// later, is not kept waiting twice.
-TEST_F(HoteTest, LAttenteApresUneMortCompteDepuisLaMort)
+// The page comes back 2 s after its renderer's death, whenever the program's own retry comes:
+// before the reload, during it or not at all, it adds no load and gets the one outcome.
+TEST_F(HoteTest, ApresUneMortLaPageRevientUneSeuleFois)
 {
-    struct Cas {
-        qint64 retry; // the program asks this long after the death
-        qint64 attente; // the reload comes this long after the ask
-    };
-    const Cas cas[] = {{0, secondes(2)}, {secondes(1), secondes(1)}, {secondes(2), 0}, {secondes(6), 0}};
+    const qint64 sansRetry = -1;
+    const qint64 retries[] = {sansRetry, 0, secondes(1), secondes(2), secondes(3)};
     demarrerEtCharger();
-    for (const Cas &c : cas) {
-        SCOPED_TRACE(testing::Message() << "retry after " << c.retry << " us");
+    for (const qint64 retry : retries) {
+        SCOPED_TRACE(testing::Message() << "the program retries after " << retry << " us");
         // A page that lived long enough: its death is the first in a row.
         horloge.avancer(secondes(60));
         tourner();
+        const int avant = vue->rechargements + vue->relances;
+        const int evenementsAvant = evenements.size();
         vue->suivi.renduInterrompu();
         tourner();
-        horloge.avancer(c.retry);
-        tourner();
-        const int avant = vue->rechargements + vue->relances;
-        appeler(QStringLiteral("recharger"));
-        if (c.attente > 0) {
-            horloge.avancer(c.attente - 1);
+        qint64 ecoule = 0;
+        if (retry >= 0 && retry < secondes(2)) {
+            horloge.avancer(retry);
             tourner();
-            EXPECT_EQ(vue->rechargements + vue->relances, avant) << "reloaded too soon";
-            horloge.avancer(1);
-            tourner();
+            appeler(QStringLiteral("recharger"));
+            ecoule = retry;
         }
+        horloge.avancer(secondes(2) - 1 - ecoule);
+        tourner();
+        EXPECT_EQ(vue->rechargements + vue->relances, avant) << "reloaded too soon";
+        horloge.avancer(1);
+        tourner();
         EXPECT_EQ(vue->rechargements + vue->relances, avant + 1);
+        if (retry >= secondes(2)) {
+            // The program asks while the host's reload is under way.
+            horloge.avancer(retry - secondes(2));
+            tourner();
+            appeler(QStringLiteral("recharger"));
+        }
         vue->suivi.chargementCommence(QUrl(adresseDepart));
         vue->suivi.chargementTermine(hote::IssueChargement::reussi);
+        horloge.avancer(secondes(30));
         tourner();
+        EXPECT_EQ(vue->rechargements + vue->relances, avant + 1);
+        EXPECT_EQ(evenements.mid(evenementsAvant), (QStringList{QStringLiteral("horsLigne"), QStringLiteral("pret")}));
     }
 }
 

@@ -741,8 +741,8 @@ TEST_F(MoteurTest, UnRenduTueEstHorsLigneEtLeRechargementRepart)
     }
 }
 
-// A page that exhausts its renderer's memory on every load: retried after a wait, and after five
-// deaths in a row the program is told to leave the next retry to its user.
+// A page that exhausts its renderer's memory on every load: brought back by the host after a wait,
+// and after five deaths in a row the program is told to leave the next retry to its user.
 TEST_F(MoteurTest, UnePageQuiEpuiseSaMemoireAChaqueChargementAttendLUtilisateur)
 {
     serveur->page("/bombe", R"K(<!doctype html><html><body><form class="login"></form><script>
@@ -755,8 +755,6 @@ TEST_F(MoteurTest, UnePageQuiEpuiseSaMemoireAChaqueChargementAttendLUtilisateur)
         SCOPED_TRACE(testing::Message() << "death " << mort);
         ASSERT_TRUE(attendreEvenement(QStringLiteral("horsLigne"), mort, 60000)) << evenements.join(u',').toStdString();
         EXPECT_EQ(relances.last(), mort < 5 ? QString() : QStringLiteral("manuelle"));
-        if (mort < 5)
-            appeler(QStringLiteral("recharger"));
     }
     EXPECT_FALSE(evenements.contains(QStringLiteral("pret")));
     int chargements = 0;
