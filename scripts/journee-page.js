@@ -1,9 +1,10 @@
 // A shop day in the stand-in service's page, added to its /gestion pages by scripts/journee.sh.
 // On the log-in page it opens the day's shop itself; on the shop it moves between heavy views
 // every PERIODE ms: large tables built and dropped, images, a theme change, a notification, a
-// download, a dialog now and then, and every few views a fresh load of /gestion?vue=<a new name>. Every
-// load of the shop is reported to /_test/rapport, so the service's journal tells the page's own
-// loads (a new view) from the program's reloads (a view already asked for).
+// download, a dialog now and then, a receipt printed on the user's click, and every few views a
+// fresh load of /gestion?vue=<a new name>. Every load of the shop is reported to /_test/rapport,
+// so the service's journal tells the page's own loads (a new view) from the program's reloads (a
+// view already asked for).
 (function () {
   var PERIODE = 3000;
   var VUES_PAR_CHARGEMENT = 4;
@@ -72,6 +73,9 @@
       });
     }
   }
+
+  // The user's click in the page prints the receipt of the view shown.
+  document.addEventListener('click', function () { window.print(); });
 
   var pas = numero('pas');
   setInterval(function () {

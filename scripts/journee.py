@@ -8,9 +8,12 @@ import csv
 import json
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.request
@@ -102,11 +105,132 @@ class Service:
         return lignes
 
 
+# ----- The test spooler: a cupsd of the run's own, with a receipt printer ------------------------
+
+TICKET_PPD = """*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TICKET.PPD"
+*Manufacturer: "Essai"
+*Product: "(Ticket)"
+*ModelName: "Imprimante de tickets"
+*ShortNickName: "Imprimante de tickets"
+*NickName: "Imprimante de tickets"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 pdftopdf"
+*OpenUI *PageSize/Papier: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize X80MMY297MM/Rouleau 80 mm: "<</PageSize[227 842]>>setpagedevice"
+*PageSize X58MMY297MM/Rouleau 58 mm: "<</PageSize[164 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion X80MMY297MM/Rouleau 80 mm: "<</PageSize[227 842]>>setpagedevice"
+*PageRegion X58MMY297MM/Rouleau 58 mm: "<</PageSize[164 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea X80MMY297MM/Rouleau 80 mm: "0 0 227 842"
+*ImageableArea X58MMY297MM/Rouleau 58 mm: "0 0 164 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension X80MMY297MM/Rouleau 80 mm: "227 842"
+*PaperDimension X58MMY297MM/Rouleau 58 mm: "164 842"
+*DefaultFont: Courier
+"""
+
+
+class Spouleur:
+    """A cupsd listening on loopback only, with one default printer, "Ticket", whose paper goes
+    nowhere (a day's receipts would fill the disk)."""
+
+    def __init__(self):
+        self.racine = None
+        self.processus = None
+        self.serveur = None
+
+    def demarrer(self):
+        if not os.path.exists('/usr/sbin/cupsd') or os.geteuid() != 0:
+            journal('no printing today: cupsd is missing or the run is not root')
+            return False
+        # Its filters run as "lp", who must reach the printer's description: a folder of its own
+        # under /tmp, not under the run's private one.
+        self.racine = r = tempfile.mkdtemp(prefix='korvalune-journee-cups-')
+        os.chmod(r, 0o755)
+        for sous in ('etc/ppd', 'spool/tmp', 'cache', 'log'):
+            os.makedirs(os.path.join(r, sous), exist_ok=True)
+        for sous in ('', 'etc', 'etc/ppd', 'cache', 'log'):
+            os.chmod(os.path.join(r, sous), 0o777)
+        with socket.socket() as s:
+            s.bind(('127.0.0.1', 0))
+            port = s.getsockname()[1]
+        with open(os.path.join(r, 'etc/cups-files.conf'), 'w') as f:
+            f.write('ServerRoot {0}/etc\nRequestRoot {0}/spool\nTempDir {0}/spool/tmp\nCacheDir {0}/cache\n'
+                    'StateDir {0}/cache\nErrorLog {0}/log/error_log\nAccessLog {0}/log/access_log\n'
+                    'PageLog {0}/log/page_log\nFileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n'.format(r))
+        with open(os.path.join(r, 'etc/cupsd.conf'), 'w') as f:
+            f.write('Listen 127.0.0.1:%d\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n'
+                    'MaxJobs 50\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n'
+                    '<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n' % port)
+        with open(os.path.join(r, 'ticket.ppd'), 'w') as f:
+            f.write(TICKET_PPD)
+        self.serveur = '127.0.0.1:%d' % port
+        self.processus = subprocess.Popen(['/usr/sbin/cupsd', '-f', '-c', os.path.join(r, 'etc/cupsd.conf'),
+                                           '-s', os.path.join(r, 'etc/cups-files.conf')],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(os.environ, CUPS_SERVER=self.serveur)
+        for _ in range(100):
+            try:
+                socket.create_connection(('127.0.0.1', port), 0.2).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        for commande in (['lpadmin', '-p', 'Ticket', '-E', '-D', 'Caisse', '-v', 'file:///dev/null', '-P',
+                          os.path.join(r, 'ticket.ppd')], ['lpadmin', '-d', 'Ticket']):
+            if subprocess.run(commande, env=env, capture_output=True).returncode != 0:
+                journal('no printing today: %s failed' % ' '.join(commande[:2]))
+                self.arreter()
+                return False
+        return True
+
+    def travaux_finis(self):
+        r = subprocess.run(['lpstat', '-W', 'completed', '-o', 'Ticket'], capture_output=True, text=True,
+                           env=dict(os.environ, CUPS_SERVER=self.serveur or ''))
+        return len(r.stdout.split('\n')) - 1 if r.returncode == 0 and r.stdout else 0
+
+    def arreter(self):
+        if self.processus and self.processus.poll() is None:
+            self.processus.terminate()
+            try:
+                self.processus.wait(10)
+            except subprocess.TimeoutExpired:
+                self.processus.kill()
+        self.processus = None
+        if self.racine:
+            shutil.rmtree(self.racine, ignore_errors=True)
+
+
 # ----- The program: its trace, its processes, its window -----------------------------------------
 
 class Programme:
-    def __init__(self, binaire, adresse, fichier_trace, fichier_heure=None):
+    def __init__(self, binaire, adresse, fichier_trace, fichier_heure=None, imprimantes=None):
         env = dict(os.environ, KORVA_TRACE='1', QT_QPA_PLATFORM='xcb')
+        if imprimantes:
+            env['CUPS_SERVER'] = imprimantes
         if fichier_heure:
             # The program's wall clock (and its engine's) follows the offset in this file; its
             # monotonic clock is left alone, as the system's is when its time is set.
@@ -322,6 +446,11 @@ class Journee:
         self.reponses_dialogues = 0
         self.clics_repetes = 0
         self.dialogue = None  # x, y of its OK button, time of the last click
+        self.carte = None  # x, y of its Print button, of its Cancel button, time of the last click
+        self.impressions = {}  # the print's trace lines ("envoyee", "faite"...) and the clicks asking
+        self.spouleur = Spouleur()
+        self.spouleur_pret = False
+        self.carte_refusee = False
         self.lus = 0
         self.pids_vus = {}  # pid → role, every process ever seen
 
@@ -335,12 +464,30 @@ class Journee:
                 self.dialogue = [m.group(2), m.group(3), 0.0]
             elif ligne == 'dialogue ferme':
                 self.dialogue = None
+            elif ligne.startswith('carte impression imprimer='):
+                m = re.match(r'carte impression imprimer=(\d+),(\d+) annuler=(\d+),(\d+)', ligne)
+                self.carte = [m.group(1), m.group(2), m.group(3), m.group(4), 0.0] if m else None
+            elif ligne == 'carte impression fermee':
+                self.carte = None
+            elif ligne.startswith('impression '):
+                issue = ligne.split()[1]
+                self.carte_refusee = issue in ('refusee', 'echouee', 'empechee')
+                self.impressions[issue] = self.impressions.get(issue, 0) + 1
             elif ligne == 'question telechargements':
                 question = outil(['xdotool', 'search', '--sync', '--name', '^Autorisation$'], 10)
                 if question:
                     # Enter is the refusal: Tab to the other button.
                     outil(['xdotool', 'windowactivate', '--sync', question.split()[0]])
                     outil(['xdotool', 'key', 'Tab', 'space'])
+        # The user prints on the card's default printer, again while the card stays; a card back
+        # with a reason is put away, as a user would once told.
+        if self.carte and maintenant() - self.carte[4] > 3:
+            fenetre = self.programme.fenetre(visible=False)
+            if fenetre:
+                x, y = self.carte[2:4] if self.carte_refusee else self.carte[0:2]
+                outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
+                outil(['xdotool', 'mousemove', '--window', fenetre, x, y, 'click', '1'])
+            self.carte[4] = maintenant()
         # The user clicks OK, and again while the card stays (the window may have been minimised
         # or moved under the pointer meanwhile).
         if self.dialogue and maintenant() - self.dialogue[2] > 3:
@@ -358,7 +505,7 @@ class Journee:
         if not fenetre:
             return
         self.gestes += 1
-        choix = self.gestes % 6
+        choix = self.gestes % (7 if self.spouleur_pret else 6)
         outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
         if choix == 0:
             outil(['xdotool', 'key', '--clearmodifiers', 'ctrl+plus'])
@@ -372,8 +519,17 @@ class Journee:
             outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
         elif choix == 4:
             outil(['xdotool', 'windowsize', '--sync', fenetre, '1200', '760'], 10)
-        else:
+        elif choix == 5:
             outil(['xdotool', 'key', '--clearmodifiers', 'ctrl+0'])
+        else:
+            # A click in the page: the page prints its receipt on this gesture.
+            geometrie = outil(['xdotool', 'getwindowgeometry', fenetre]) or ''
+            m = re.search(r'Geometry: (\d+)x(\d+)', geometrie)
+            if m:
+                self.impressions['demandees'] = self.impressions.get('demandees', 0) + 1
+                self.carte_refusee = False
+                outil(['xdotool', 'mousemove', '--window', fenetre, str(int(m.group(1)) // 2),
+                       str(int(m.group(2)) * 2 // 3), 'click', '1'])
 
     # Samples, one row per process.
     def echantillonner(self, ecrivain, evenement):
@@ -401,7 +557,7 @@ class Journee:
                 self.echantillonner(ecrivain, evenement)
                 self.sortie_csv.flush()
                 self.prochain_echantillon += self.periode
-            if maintenant() >= self.prochain_geste and not evenement and not self.dialogue:
+            if maintenant() >= self.prochain_geste and not evenement and not self.dialogue and self.carte is None:
                 self.geste()
                 self.prochain_geste = maintenant() + self.a.geste
             time.sleep(min(0.25, max(0.0, fin - maintenant())))
@@ -442,8 +598,10 @@ class Journee:
             self.fichier_heure = os.path.join(self.a.travail, 'heure')
             with open(self.fichier_heure, 'w') as f:
                 f.write('+0\n')
+        self.spouleur_pret = self.spouleur.demarrer()
         self.programme = Programme(os.path.join(self.a.bin, 'korvalune'), self.service.adresse(),
-                                   os.path.join(self.a.sortie, 'journee-trace.txt'), self.fichier_heure)
+                                   os.path.join(self.a.sortie, 'journee-trace.txt'), self.fichier_heure,
+                                   self.spouleur.serveur if self.spouleur_pret else None)
         self.debut = maintenant()
         if self.programme.attendre('ecran boutique', self.debut, 180) is None:
             journal('the shop never came: ' + ' | '.join(l for _, l in self.programme.depuis(0)))
@@ -540,6 +698,13 @@ class Journee:
             except OSError:
                 pass
         self.service.arreter()
+        if self.spouleur_pret:
+            self.impressions['au spouleur'] = self.spouleur.travaux_finis()
+            journal_cups = os.path.join(self.spouleur.racine, 'log/error_log')
+            if os.path.exists(journal_cups):
+                with open(journal_cups) as f, open(os.path.join(self.a.sortie, 'journee-cups.txt'), 'w') as g:
+                    g.write(f.read())
+        self.spouleur.arreter()
         if os.path.exists(self.service.journal):
             with open(self.service.journal) as f, open(os.path.join(self.a.sortie, 'journee-requetes.txt'), 'w') as g:
                 g.write(f.read())
@@ -564,6 +729,8 @@ class Journee:
             'telechargements': len(os.listdir(os.path.join(os.environ['HOME'], 'Downloads')))
             if os.path.isdir(os.path.join(os.environ['HOME'], 'Downloads')) else 0,
             'gestes': self.gestes,
+            'impressions': dict(self.impressions, cartes=sum(1 for l in lignes if l == 'carte impression'),
+                                carte_ouverte=self.carte is not None) if self.spouleur_pret else None,
             'notifications_ecartees': sum(1 for l in lignes if l.startswith('notification ecartee')),
             'vues': sum(1 for r in self.service.requetes() if r[2].startswith('/gestion?vue=')),
         }
@@ -748,6 +915,15 @@ def verdict(resume, sortie, heures):
         echecs.append('a dialog of the page stayed up')
     if resume['plante']:
         echecs.append('the program ended (code %s)' % resume['code'])
+    impressions = resume.get('impressions')
+    if impressions:
+        if impressions.get('demandees') and not impressions.get('envoyee'):
+            echecs.append('no receipt printed')
+        for issue in ('refusee', 'echouee', 'empechee'):
+            if impressions.get(issue):
+                echecs.append('%d prints %s' % (impressions[issue], issue))
+        if impressions.get('carte_ouverte'):
+            echecs.append('the print card stayed up')
     comptes = {}
     for f in resume['fautes']:
         comptes[f['genre']] = comptes.get(f['genre'], 0) + 1
@@ -757,11 +933,13 @@ def verdict(resume, sortie, heures):
         echecs.append('events never met: ' + ', '.join(manquants))
     print('VERDICT journee %.2f h: %s | growth after %.0f min: %s | longest recovery %.1f s over %s | '
           'reloads after sleep %d | crashes %d | threads %+d, files %+d, X windows %+d | dialogs closed %d/%d, downloads %d, '
-          'gestures %d, views %d%s' % (
+          'gestures %d, views %d, receipts %s%s' % (
               heures, 'FAILED' if echecs else 'ok', echauffement / 60, ', '.join(morceaux) or 'none', pire,
               ', '.join('%d %s' % (n, g) for g, n in sorted(comptes.items())), rechargements,
               1 if resume['plante'] else 0, fils, fichiers, fenetres, resume.get('dialogues_fermes', 0), resume['dialogues'],
               resume['telechargements'], resume['gestes'], resume['vues'],
+              '%d/%d/%d (asked/sent/done at the spooler)' % (impressions.get('demandees', 0), impressions.get('envoyee', 0),
+                                                             impressions.get('au spouleur', 0)) if impressions else 'none (no spooler)',
               (' | ' + '; '.join(echecs)) if echecs else ''))
     return 1 if echecs else 0
 

@@ -10,11 +10,12 @@
 # Writes journee.csv, journee-fautes.csv, journee.png and the program's trace under
 # $KORVA_ARTEFACTS/journee (build/artefacts/journee by default); prints one verdict line, and
 # exits non-zero when a goal fails.
-# Usage: scripts/journee.sh [hours] [build folder]
+# Usage: scripts/journee.sh [hours] [build folder] [journee.py options, e.g. --geste 5]
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 heures=${1:-2}
 build=$(cd "${2:-$racine/build}" && pwd)
+shift $(($# < 2 ? $# : 2))
 bin=$build/bin
 # shellcheck source=scripts/banc-mesure.sh
 source "$racine/scripts/banc-mesure.sh"
@@ -23,7 +24,7 @@ for outil in xdotool xrestop xwininfo openbox dbus-daemon gnuplot; do
   command -v "$outil" >/dev/null || { echo "missing $outil: run scripts/installer-dependances.sh" >&2; exit 1; }
 done
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$heures" "$build"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$heures" "$build" "$@"
 fi
 
 sortie=${KORVA_ARTEFACTS:-$build/artefacts}/journee
@@ -43,7 +44,7 @@ statut=0
 # A crash of the program leaves its core in the working folder, read for a backtrace below.
 ulimit -c unlimited 2>/dev/null || true
 (cd "$travail" && python3 "$racine/scripts/journee.py" --heures "$heures" --bin "$bin" --travail "$travail" \
-  --sortie "$sortie" --script "$racine/scripts/journee-page.js") || statut=$?
+  --sortie "$sortie" --script "$racine/scripts/journee-page.js" "$@") || statut=$?
 for coeur in "$travail"/core*; do
   [ -e "$coeur" ] || continue
   if command -v gdb >/dev/null; then

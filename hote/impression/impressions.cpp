@@ -4,6 +4,7 @@
 #include "hote/impression/carte_impression.h"
 #include "plateforme/trace.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -176,6 +177,7 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
     auto repondue = std::make_shared<bool>(false);
     carte->surReponse = [this, carte, repondue](CarteImpression::Action action, const ChoixImpression &choix) {
         *repondue = true;
+        plateforme::tracer(QStringLiteral("carte impression fermee"));
         carte->surReponse = nullptr;
         carte->hide();
         carte->deleteLater(); // it is calling us from its own button
@@ -185,6 +187,7 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
     QObject::connect(carte, &QObject::destroyed, [this, repondue, temoin = vie.temoin()] {
         if (*repondue)
             return;
+        plateforme::tracer(QStringLiteral("carte impression fermee"));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, temoin] {
@@ -196,7 +199,15 @@ void Impressions::montrerCarte(std::vector<Imprimante> liste, const QString &rai
     if (!depuisSurgissante() && ctx.poserCarte)
         ctx.poserCarte(carte);
     carte->couvrirParent();
-    plateforme::tracer(QStringLiteral("carte impression"));
+    if (plateforme::traceActive()) {
+        // Where its buttons are in its window: the shop day's user clicks them.
+        const auto centre = [](const QWidget *bouton) {
+            const QPoint c = bouton->mapTo(bouton->window(), bouton->rect().center());
+            return QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+        };
+        plateforme::tracer(QStringLiteral("carte impression imprimer=%1 annuler=%2")
+                               .arg(centre(carte->boutonImprimer()), centre(carte->boutonAnnuler())));
+    }
 }
 
 void Impressions::reponseCarte(int action, const ChoixImpression &choix)
