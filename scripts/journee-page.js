@@ -9,6 +9,8 @@
   var PERIODE = 3000;
   var VUES_PAR_CHARGEMENT = 4;
   var boutique = {nom: 'Journee', code: 'Journee-2026', tel: '0700000000', pays: 'CI'};
+  // A desktop with nobody at it (the Wayland run): no dialog, no download to allow.
+  var utilisateur = typeof JOURNEE_SANS_UTILISATEUR === 'undefined';
 
   function poster(chemin, corps, suite) {
     var x = new XMLHttpRequest();
@@ -86,10 +88,10 @@
     case 1: case 7: images(24); break;
     case 2: document.getElementById('bascule-theme').click(); tableau(300, 6); break;
     case 3: try { new Notification('Vente enregistrée', {body: 'Vue ' + vue + ', pas ' + pas}); } catch (e) {} break;
-    case 4: document.getElementById('export').click(); break;
+    case 4: if (utilisateur) document.getElementById('export').click(); else images(4); break;
     case 5: images(8); tableau(600, 8); break;
-    case 8: if (pas % 36 === 8) alert('Stock bas : pagne wax'); else tableau(800, 4); break;
-    case 9: if (pas % 36 === 21) confirm('Clôturer la caisse ?'); else images(12); break;
+    case 8: if (utilisateur && pas % 36 === 8) alert('Stock bas : pagne wax'); else tableau(800, 4); break;
+    case 9: if (utilisateur && pas % 36 === 21) confirm('Clôturer la caisse ?'); else images(12); break;
     default: tableau(1000, 6);
     }
     if (pas % VUES_PAR_CHARGEMENT === VUES_PAR_CHARGEMENT - 1)

@@ -227,8 +227,8 @@ class Spouleur:
 # ----- The program: its trace, its processes, its window -----------------------------------------
 
 class Programme:
-    def __init__(self, binaire, adresse, fichier_trace, fichier_heure=None, imprimantes=None):
-        env = dict(os.environ, KORVA_TRACE='1', QT_QPA_PLATFORM='xcb')
+    def __init__(self, binaire, adresse, fichier_trace, fichier_heure=None, imprimantes=None, wayland=False):
+        env = dict(os.environ, KORVA_TRACE='1', QT_QPA_PLATFORM='wayland' if wayland else 'xcb')
         if imprimantes:
             env['CUPS_SERVER'] = imprimantes
         if fichier_heure:
@@ -236,7 +236,7 @@ class Programme:
             # monotonic clock is left alone, as the system's is when its time is set.
             env.update(LD_PRELOAD=FAUSSE_HEURE, FAKETIME_TIMESTAMP_FILE=fichier_heure, FAKETIME_CACHE_DURATION='1',
                        FAKETIME_DONT_FAKE_MONOTONIC='1')
-        for nom in ('WAYLAND_DISPLAY', 'KORVA_MESURE', 'QTWEBENGINE_CHROMIUM_FLAGS'):
+        for nom in ('KORVA_MESURE', 'QTWEBENGINE_CHROMIUM_FLAGS') + (('DISPLAY',) if wayland else ('WAYLAND_DISPLAY',)):
             env.pop(nom, None)
         self.lignes = []  # (time, line)
         self.verrou = threading.Lock()
@@ -366,6 +366,12 @@ def memoire(pid):
     return valeurs
 
 
+def ressources_wayland(pid):
+    """The program's windows on the compositor: its surfaces in the scene, as weston tells them."""
+    graphe = outil(['weston-debug', 'scene-graph']) or ''
+    return {'fenetres': len(re.findall(r'PID %d,' % pid, graphe)), 'pixmaps': '', 'octets_pixmaps': ''}
+
+
 def ressources_x(pid):
     """Windows, pixmaps and pixmap bytes the X server holds for the program's clients."""
     sortie = outil(['xrestop', '-b', '-m', '1'])
@@ -439,8 +445,13 @@ class Journee:
         os.makedirs(arguments.sortie, exist_ok=True)
         self.csv = os.path.join(arguments.sortie, 'journee.csv')
         self.csv_fautes = os.path.join(arguments.sortie, 'journee-fautes.csv')
-        self.service = Service(os.path.join(arguments.bin, 'korvalune-service-demo'), arguments.travail,
-                               arguments.script)
+        script = arguments.script
+        if arguments.wayland:
+            # Nobody to answer a dialog, a print or the downloads' question there: the page asks none.
+            script = os.path.join(arguments.travail, 'journee-page.js')
+            with open(arguments.script) as f, open(script, 'w') as g:
+                g.write('var JOURNEE_SANS_UTILISATEUR = true;\n' + f.read())
+        self.service = Service(os.path.join(arguments.bin, 'korvalune-service-demo'), arguments.travail, script)
         self.fautes = []   # dicts: genre, debut, reprise (service answers again), retour, note
         self.gestes = 0
         self.reponses_dialogues = 0
@@ -479,6 +490,8 @@ class Journee:
                     # Enter is the refusal: Tab to the other button.
                     outil(['xdotool', 'windowactivate', '--sync', question.split()[0]])
                     outil(['xdotool', 'key', 'Tab', 'space'])
+        if self.a.wayland:
+            return  # no user's hand on this desktop
         # The user prints on the card's default printer, again while the card stays; a card back
         # with a reason is put away, as a user would once told.
         if self.carte and maintenant() - self.carte[4] > 3:
@@ -501,6 +514,8 @@ class Journee:
             self.dialogue[2] = maintenant()
 
     def geste(self):
+        if self.a.wayland:
+            return
         fenetre = self.programme.fenetre()
         if not fenetre:
             return
@@ -535,7 +550,7 @@ class Journee:
     def echantillonner(self, ecrivain, evenement):
         t = maintenant() - self.debut
         arbre = self.programme.processus_arbre()
-        x = ressources_x(self.programme.pid)
+        x = (ressources_wayland if self.a.wayland else ressources_x)(self.programme.pid)
         ecran = self.programme.ecran()
         for pid, genre in sorted(arbre.items()):
             m = memoire(pid)
@@ -598,10 +613,10 @@ class Journee:
             self.fichier_heure = os.path.join(self.a.travail, 'heure')
             with open(self.fichier_heure, 'w') as f:
                 f.write('+0\n')
-        self.spouleur_pret = self.spouleur.demarrer()
+        self.spouleur_pret = not self.a.wayland and self.spouleur.demarrer()
         self.programme = Programme(os.path.join(self.a.bin, 'korvalune'), self.service.adresse(),
                                    os.path.join(self.a.sortie, 'journee-trace.txt'), self.fichier_heure,
-                                   self.spouleur.serveur if self.spouleur_pret else None)
+                                   self.spouleur.serveur if self.spouleur_pret else None, self.a.wayland)
         self.debut = maintenant()
         if self.programme.attendre('ecran boutique', self.debut, 180) is None:
             journal('the shop never came: ' + ' | '.join(l for _, l in self.programme.depuis(0)))
@@ -952,6 +967,7 @@ def principal():
     p.add_argument('--sortie', required=True)
     p.add_argument('--script', required=True)
     p.add_argument('--geste', type=float, default=20.0, help='seconds between two gestures of the user')
+    p.add_argument('--wayland', action='store_true', help='the program on the Wayland desktop given, with no user')
     p.add_argument('--verdict-seul', action='store_true', help='only read the results of a run again')
     a = p.parse_args()
     if a.verdict_seul:

@@ -9,8 +9,9 @@
 # (every 10 s for a run under an hour), with the screen shown and each fault's recovery time.
 # Writes journee.csv, journee-fautes.csv, journee.png and the program's trace under
 # $KORVA_ARTEFACTS/journee (build/artefacts/journee by default); prints one verdict line, and
-# exits non-zero when a goal fails.
-# Usage: scripts/journee.sh [hours] [build folder] [journee.py options, e.g. --geste 5]
+# exits non-zero when a goal fails. With --wayland the program runs on a headless weston of its own
+# instead, with nobody at it: no gestures, so the page asks no dialog, print or download there.
+# Usage: scripts/journee.sh [hours] [build folder] [--wayland] [journee.py options, e.g. --geste 5]
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 heures=${1:-2}
@@ -20,21 +21,36 @@ bin=$build/bin
 # shellcheck source=scripts/banc-mesure.sh
 source "$racine/scripts/banc-mesure.sh"
 exiger_binaires "$bin" korvalune korvaweb.so korvalune-service-demo
-for outil in xdotool xrestop xwininfo openbox dbus-daemon gnuplot; do
+wayland=false
+for option in "$@"; do [ "$option" = --wayland ] && wayland=true; done
+outils=(dbus-daemon gnuplot)
+if $wayland; then outils+=(weston weston-debug); else outils+=(xdotool xrestop xwininfo openbox); fi
+for outil in "${outils[@]}"; do
   command -v "$outil" >/dev/null || { echo "missing $outil: run scripts/installer-dependances.sh" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ]; then
+if ! $wayland && [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$heures" "$build" "$@"
 fi
 
 sortie=${KORVA_ARTEFACTS:-$build/artefacts}/journee
+$wayland && sortie+=-wayland
 rm -rf "$sortie"
 mkdir -p "$sortie"
 preparer_banc "$build" journee
 mkdir -p "$HOME/Downloads"
 
-openbox --sm-disable >/dev/null 2>&1 &
-enfants+=($!)
+if $wayland; then
+  # --debug lets the day read the compositor's scene: the program's windows.
+  weston --backend=headless-backend.so --use-pixman --socket=weston-journee --width=1280 --height=800 \
+    --idle-time=0 --debug >/dev/null 2>"$sortie/weston.log" &
+  enfants+=($!)
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/weston-journee" ] && break; sleep 0.1; done
+  export WAYLAND_DISPLAY=weston-journee
+  unset DISPLAY
+else
+  openbox --sm-disable >/dev/null 2>&1 &
+  enfants+=($!)
+fi
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
 export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
 enfants+=("${bus##*$'\n'}")
