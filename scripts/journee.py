@@ -947,7 +947,7 @@ def verdict(resume, sortie, heures):
     if manquants:
         echecs.append('events never met: ' + ', '.join(manquants))
     print('VERDICT journee %.2f h: %s | growth after %.0f min: %s | longest recovery %.1f s over %s | '
-          'reloads after sleep %d | crashes %d | threads %+d, files %+d, X windows %+d | dialogs closed %d/%d, downloads %d, '
+          'reloads after sleep %d | crashes %d | threads %+d, files %+d, windows %+d | dialogs closed %d/%d, downloads %d, '
           'gestures %d, views %d, receipts %s%s' % (
               heures, 'FAILED' if echecs else 'ok', echauffement / 60, ', '.join(morceaux) or 'none', pire,
               ', '.join('%d %s' % (n, g) for g, n in sorted(comptes.items())), rechargements,

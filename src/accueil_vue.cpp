@@ -172,6 +172,12 @@ QWidget *Accueil::creerEcran(Ecran e)
     AccueilState *s = state.get();
     switch (e) {
     case Ecran::compte: {
+        if (EcranCompte *garde = std::exchange(compteGarde, nullptr)) {
+            // The form the user left for a notice, with all they typed and chose.
+            tracer(garde->etat().inscription ? QStringLiteral("mode inscription") : QStringLiteral("mode connexion"));
+            garde->reconstruire(palette, envoiDe(s), [s] { s->basculerTheme(); });
+            return garde;
+        }
         const auto nom = Preferences::lire(contrat::cle::derniereBoutique);
         tracer(nom ? QStringLiteral("mode connexion") : QStringLiteral("mode inscription"));
         return new EcranCompte(palette, !nom.has_value(), nom, envoiDe(s), [s] { s->basculerTheme(); }, s->horloge(),
@@ -238,9 +244,11 @@ void Accueil::construireEcran()
     }
     const QString nouvelle = cleDe(e);
     if (nouvelle.isEmpty()) {
-        // No screen of our own: the layer goes at once, without a fade.
+        // No screen of our own: the layer goes at once, without a fade; the shop is shown, so a
+        // form kept for later is done with.
         delete sortant;
         delete ecran;
+        delete compteGarde;
         cle.clear();
         return;
     }
@@ -253,6 +261,13 @@ void Accueil::construireEcran()
     if (avecFondu)
         image = ecran->grab();
     const bool focaliser = ecran && ecran->isAncestorOf(QApplication::focusWidget());
+    if (auto *compte = qobject_cast<EcranCompte *>(ecran.data()); compte && e != Ecran::ouvertureBoutique) {
+        // A fault's notice takes the form's place for a while: the form waits, hidden, as it is.
+        delete compteGarde;
+        compteGarde = compte;
+        compte->hide();
+        ecran = nullptr;
+    }
     delete ecran;
     delete sortant;
     cle = nouvelle;

@@ -19,6 +19,7 @@ class QVariantAnimation;
 
 namespace korva {
 
+class EcranCompte;
 
 // Style the home declares for the status and navigation bars of platforms that have them.
 // The desktop has no such bars: this is computed for those platforms and applied nowhere here.
@@ -94,6 +95,8 @@ private:
     std::unique_ptr<AccueilState> state;
     QPointer<QWidget> ecran;
     QString cle;
+    // The account form while a notice covers it (the page failed under it): it comes back as it was.
+    QPointer<EcranCompte> compteGarde;
     QPointer<Voile> sortant;
     QVariantAnimation *animationSortant = nullptr;
     QPointer<Ouverture> ouverture;

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -566,6 +567,51 @@ TEST_F(Banc, unEcheceReseauCroiseLEcranCompteVersLaNoticeHorsLigne)
     EXPECT_EQ(accueil->cleCourante(), "horsLigne");
     EXPECT_NE(qobject_cast<EcranHorsLigne *>(accueil->ecranCourant()), nullptr);
     EXPECT_TRUE(accueil->fonduEnCours());
+}
+
+// A fault's notice over the form, then the form again: what the user typed and chose is there,
+// and one Enter sends it. Once the shop opens, the form is gone for good.
+TEST_F(Banc, leFormulaireRevientTelQuelApresUneNotice)
+{
+    creer();
+    pret("compte");
+    vivre(3500);
+    QTest::keyClicks(dansLEcran("nom"), "Awa");
+    QTest::keyClicks(dansLEcran("tel"), "0700000000");
+    QTest::keyClicks(dansLEcran("code"), "1234");
+    auto texte = [this](const char *nom) {
+        auto *champ = qobject_cast<QLineEdit *>(dansLEcran(nom));
+        return champ ? champ->text() : QStringLiteral("(none)");
+    };
+    for (int fois = 1; fois <= 2; ++fois) {
+        SCOPED_TRACE(fois);
+        page.clear();
+        hote.signaler("horsLigne");
+        vivre(1000);
+        ASSERT_NE(accueil->cleCourante(), "compte");
+        pret("compte");
+        vivre(1000);
+        ASSERT_EQ(accueil->cleCourante(), "compte");
+        EXPECT_EQ(texte("nom"), "Awa");
+        EXPECT_EQ(texte("tel"), "0700000000");
+        EXPECT_EQ(texte("code"), "1234");
+    }
+    QTest::keyClick(dansLEcran("code"), Qt::Key_Return);
+    vivre(20);
+    EXPECT_EQ(accueil->cleCourante(), "ouvertureBoutique");
+
+    // The page comes back as the shop (a log-in made elsewhere): the form kept is let go.
+    recreer();
+    pret("compte");
+    vivre(3500);
+    QTest::keyClicks(dansLEcran("code"), "1234");
+    page.clear();
+    hote.signaler("horsLigne");
+    vivre(1000);
+    pret("boutique");
+    vivre(1000);
+    EXPECT_EQ(accueil->cleCourante(), "");
+    EXPECT_EQ(accueil->findChildren<EcranCompte *>().size(), 0) << "the typed code stays in memory";
 }
 
 TEST_F(Banc, leNomRetenuVideOuvreLaConnexion)

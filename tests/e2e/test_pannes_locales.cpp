@@ -90,6 +90,36 @@ TEST_F(PannesLocales, LeRenduDeLaPageEstTueSurLaBoutique)
     verifierSecret(code, {&programme});
 }
 
+// The page's renderer dies while the user fills the sign-up form: the offline notice, then the
+// form again with what was typed and chosen, which a single Enter sends.
+TEST_F(PannesLocales, LeRenduMeurtPendantQueLUtilisateurRemplitLeFormulaire)
+{
+    Service service;
+    Programme programme(dossiers, service.adresse());
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.trouverFenetre());
+    const QString code = codeUnique();
+    const Inscription formulaire{nomDeBoutique("Quincaillerie Kone"), QStringLiteral("0719202122"), code, true};
+    // Everything but the last Enter.
+    ASSERT_TRUE(tabulerJusquAuTheme(programme) >= 0 && programme.touches({QStringLiteral("Tab"), QStringLiteral("Tab")})
+                && programme.taper(formulaire.nom) && programme.touches({QStringLiteral("Return")})
+                && programme.taper(formulaire.tel)
+                && programme.touches({QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Return")})
+                && programme.taper(formulaire.code));
+
+    for (qint64 rendu : programme.rendus())
+        ::kill(pid_t(rendu), SIGKILL);
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran horsLigne"))) << programme.resume().toStdString();
+    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    ASSERT_TRUE(renvoyerInscription(programme));
+    ASSERT_EQ(programme.attendreParmi({QStringLiteral("ecran boutique"), QStringLiteral("erreur-compte")}),
+              QStringLiteral("ecran boutique"))
+        << programme.resume().toStdString();
+    verifierInscriptionRecue(service, formulaire);
+    EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
+    verifierSecret(code, {&programme});
+}
+
 // A settings file cut in the middle of a write by another program: the program starts as on a
 // first run, works, says nothing about it, and writes a whole file again.
 TEST_F(PannesLocales, FichierDeReglagesAbime)
