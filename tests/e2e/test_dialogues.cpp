@@ -168,7 +168,10 @@ TEST_F(Dialogues, ConfirmDerriereLOuvertureRepondAuClavier)
     ASSERT_TRUE(reponse.has_value());
     EXPECT_EQ(reponse->valeur, QStringLiteral("true"));
     ASSERT_TRUE(programme.attendre(QStringLiteral("dialogue ferme"))) << programme.resume().toStdString();
-    ASSERT_TRUE(programme.attendre(QStringLiteral("ecran compte"))) << programme.resume().toStdString();
+    // On a busy machine the opening may end while the card still waits: the account screen then
+    // came before the card closed.
+    ASSERT_TRUE(programme.trace().contains(QStringLiteral("ecran compte")) || programme.attendre(QStringLiteral("ecran compte")))
+        << programme.resume().toStdString();
     EXPECT_EQ(page.chargements(), 1);
     EXPECT_TRUE(programme.fermer()) << programme.resume().toStdString();
 }

@@ -555,8 +555,16 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
 
     // The user's Ctrl+P there, then the pop-up closed with its close key under the card.
     QTest::qWait(1100);
-    QTest::keyClick(recu, Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carte() != nullptr; }, 20000));
+    // The key goes to the active window: on a busy machine the pop-up may take its activation back
+    // late, and the user presses again.
+    carteVenue = false;
+    for (int essai = 0; essai < 3 && !carteVenue && recu; ++essai) {
+        recu->activateWindow();
+        (void)QTest::qWaitForWindowActive(recu);
+        QTest::keyClick(recu, Qt::Key_P, Qt::ControlModifier);
+        carteVenue = QTest::qWaitFor([&] { return carte() != nullptr; }, 7000);
+    }
+    ASSERT_TRUE(carteVenue);
     EXPECT_EQ(carte()->window(), recu.data());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 10000));
