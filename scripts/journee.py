@@ -346,16 +346,20 @@ def outil(arguments, delai=20):
 
 
 def memoire(pid):
-    """PSS and private memory in KiB, threads and open files of one process."""
-    valeurs = {'pss': 0, 'prive': 0, 'fils': 0, 'fichiers': 0}
+    """PSS and private memory in KiB, threads and open files of one process. The private memory
+    also apart: what the process wrote (dirty or swapped), which a leak grows, without the clean
+    pages of its libraries that are private only while no other process on the machine maps them."""
+    valeurs = {'pss': 0, 'prive': 0, 'ecrit': 0, 'fils': 0, 'fichiers': 0}
     try:
         with open('/proc/%d/smaps_rollup' % pid) as f:
             for ligne in f:
                 nom, _, reste = ligne.partition(':')
                 if nom == 'Pss':
                     valeurs['pss'] = int(reste.split()[0])
-                elif nom in ('Private_Clean', 'Private_Dirty'):
+                if nom in ('Private_Clean', 'Private_Dirty'):
                     valeurs['prive'] += int(reste.split()[0])
+                if nom in ('Private_Dirty', 'Swap'):
+                    valeurs['ecrit'] += int(reste.split()[0])
         with open('/proc/%d/status' % pid) as f:
             for ligne in f:
                 if ligne.startswith('Threads:'):
@@ -412,8 +416,11 @@ def calendrier(duree, heures):
     while t < duree:
         voulus.append((t, 'panne', absence))
         t += periode_panne
+    # A run with a second hour keeps its renderer through the last: a life killed every twelve
+    # minutes is still filling its caches, and growth per hour is read on that last hour.
+    fin_rendus = duree - 3600 if duree >= 2 * 3600 else duree
     t = echauffement + 0.6 * periode_rendu
-    while t < duree:
+    while t < fin_rendus:
         voulus.append((t, 'rendu', 0))
         t += periode_rendu
     # One at a time, each with room to recover: later ones move back, those past the end go
@@ -559,6 +566,7 @@ class Journee:
             self.pids_vus[pid] = genre
             ligne = [round(t, 1), genre, pid, m['pss'], m['prive'], m['fils'], m['fichiers'], ecran, evenement]
             ligne += [x['fenetres'], x['pixmaps'], x['octets_pixmaps']] if genre == 'programme' else ['', '', '']
+            ligne.append(m['ecrit'])
             ecrivain.writerow(ligne)
 
     def attendre(self, secondes, ecrivain, evenement=''):
@@ -607,7 +615,7 @@ class Journee:
         self.sortie_csv = open(self.csv, 'w', newline='')
         ecrivain = csv.writer(self.sortie_csv)
         ecrivain.writerow(['t_s', 'processus', 'pid', 'pss_kio', 'prive_kio', 'fils', 'fichiers', 'ecran',
-                           'faute', 'x_fenetres', 'x_pixmaps', 'x_octets_pixmaps'])
+                           'faute', 'x_fenetres', 'x_pixmaps', 'x_octets_pixmaps', 'prive_ecrit_kio'])
         self.fichier_heure = None
         if os.path.exists(FAUSSE_HEURE):
             self.fichier_heure = os.path.join(self.a.travail, 'heure')
@@ -783,13 +791,15 @@ def croissances(fichier_csv, echauffement, naissance_min, fenetre):
     """Per kind of process, the growth of its private memory in % per hour after the warm-up (and
     after the first `naissance_min` seconds of each process's life), with its margin (two standard
     errors). Memory is read on its floor, the least of each `fenetre` seconds, so collections are
-    allowed; the private part, since a process's PSS moves when its neighbours come and go, as a
-    share of its whole memory (PSS)."""
+    allowed; the private part a process wrote, since its PSS moves when its neighbours come and go
+    and its libraries' clean pages when other programs map them, as a share of its whole memory
+    (PSS)."""
     series = {}
     with open(fichier_csv) as f:
         for r in csv.DictReader(f):
+            prive = r.get('prive_ecrit_kio') or r['prive_kio']
             series.setdefault(r['processus'], {}).setdefault(int(r['pid']), []).append(
-                (float(r['t_s']), int(r['prive_kio']), int(r['fils']), int(r['fichiers']), int(r['pss_kio'])))
+                (float(r['t_s']), int(prive), int(r['fils']), int(r['fichiers']), int(r['pss_kio'])))
     resultat = {}
     for genre, vies in series.items():
         planchers = []
@@ -884,7 +894,8 @@ def terminal_cairo():
 
 
 def verdict(resume, sortie, heures):
-    echauffement = min(3600.0, 0.25 * resume['duree_s'])
+    # Growth is read after the first hour; a short run, after its first quarter.
+    echauffement = 3600.0 if resume['duree_s'] >= 2 * 3600 else 0.25 * resume['duree_s']
     tracer(sortie, echauffement)
     if resume['echec']:
         print('VERDICT journee %.2f h: FAILED: %s' % (heures, resume['echec']))
