@@ -28,6 +28,9 @@ CROISSANCE_GROSSIERE = 100.0
 # Under this, not even that: a renderer born a few minutes ago is still filling its caches.
 DUREE_JUGEE_MIN = 5 * 60
 RETOUR_MAX = 15.0
+# The day's user answers a dialog within seconds; past this the page stood still and the day's
+# faults met a page that no longer moved.
+DIALOGUE_MAX = 60.0
 RECHARGEMENTS_APRES_SOMMEIL_MAX = 1
 # The wall clock of the program alone is moved through this library, when it is installed.
 FAUSSE_HEURE = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1'
@@ -39,6 +42,17 @@ def maintenant():
 
 def journal(message):
     print(time.strftime('%H:%M:%S ') + message, flush=True)
+
+
+def arreter(processus, delai=10):
+    """Asks a child to end, then makes it."""
+    if processus and processus.poll() is None:
+        processus.terminate()
+        try:
+            processus.wait(delai)
+        except subprocess.TimeoutExpired:
+            processus.kill()
+            processus.wait()
 
 
 # ----- The stand-in service: started, stopped, put in an outage ----------------------------------
@@ -72,13 +86,7 @@ class Service:
         raise RuntimeError('the stand-in service would not start')
 
     def arreter(self):
-        if self.processus and self.processus.poll() is None:
-            self.processus.terminate()
-            try:
-                self.processus.wait(10)
-            except subprocess.TimeoutExpired:
-                self.processus.kill()
-                self.processus.wait()
+        arreter(self.processus)
         self.processus = None
 
     def faute(self, changement):
@@ -213,12 +221,7 @@ class Spouleur:
         return len(r.stdout.split('\n')) - 1 if r.returncode == 0 and r.stdout else 0
 
     def arreter(self):
-        if self.processus and self.processus.poll() is None:
-            self.processus.terminate()
-            try:
-                self.processus.wait(10)
-            except subprocess.TimeoutExpired:
-                self.processus.kill()
+        arreter(self.processus)
         self.processus = None
         if self.racine:
             shutil.rmtree(self.racine, ignore_errors=True)
@@ -346,10 +349,11 @@ def outil(arguments, delai=20):
 
 
 def memoire(pid):
-    """PSS and private memory in KiB, threads and open files of one process. The private memory
-    also apart: what the process wrote (dirty or swapped), which a leak grows, without the clean
-    pages of its libraries that are private only while no other process on the machine maps them."""
-    valeurs = {'pss': 0, 'prive': 0, 'ecrit': 0, 'fils': 0, 'fichiers': 0}
+    """PSS and private memory in KiB, threads and open files of one process, and its anonymous
+    memory (resident or swapped), which a leak grows: unlike its private memory, it does not move
+    when a library's clean pages are mapped by another program of the machine, nor when a child
+    forked from it that shared its pages dies."""
+    valeurs = {'pss': 0, 'prive': 0, 'anonyme': 0, 'fils': 0, 'fichiers': 0}
     try:
         with open('/proc/%d/smaps_rollup' % pid) as f:
             for ligne in f:
@@ -358,8 +362,8 @@ def memoire(pid):
                     valeurs['pss'] = int(reste.split()[0])
                 if nom in ('Private_Clean', 'Private_Dirty'):
                     valeurs['prive'] += int(reste.split()[0])
-                if nom in ('Private_Dirty', 'Swap'):
-                    valeurs['ecrit'] += int(reste.split()[0])
+                if nom in ('Anonymous', 'Swap'):
+                    valeurs['anonyme'] += int(reste.split()[0])
         with open('/proc/%d/status' % pid) as f:
             for ligne in f:
                 if ligne.startswith('Threads:'):
@@ -463,8 +467,9 @@ class Journee:
         self.gestes = 0
         self.reponses_dialogues = 0
         self.clics_repetes = 0
-        self.dialogue = None  # x, y of its OK button, time of the last click
-        self.carte = None  # x, y of its Print button, of its Cancel button, time of the last click
+        self.dialogue = None  # x, y of its OK button, time of the last try, tries
+        self.carte = None  # x, y of its Print button, of its Cancel button, time of the last try, tries
+        self.clic_impression = None  # x, y of the click asking a receipt, its time, clicks
         self.impressions = {}  # the print's trace lines ("envoyee", "faite"...) and the clicks asking
         self.spouleur = Spouleur()
         self.spouleur_pret = False
@@ -479,14 +484,17 @@ class Journee:
         for _, ligne in lignes:
             m = re.match(r'dialogue (\w+) fenetre=principale .* ok=(\d+),(\d+)', ligne)
             if m:
-                self.dialogue = [m.group(2), m.group(3), 0.0]
+                self.dialogue = [m.group(2), m.group(3), 0.0, 0]
             elif ligne == 'dialogue ferme':
                 self.dialogue = None
             elif ligne.startswith('carte impression imprimer='):
+                self.clic_impression = None
                 m = re.match(r'carte impression imprimer=(\d+),(\d+) annuler=(\d+),(\d+)', ligne)
-                self.carte = [m.group(1), m.group(2), m.group(3), m.group(4), 0.0] if m else None
+                self.carte = [m.group(1), m.group(2), m.group(3), m.group(4), 0.0, 0] if m else None
             elif ligne == 'carte impression fermee':
                 self.carte = None
+            elif ligne == 'impression':
+                self.clic_impression = None
             elif ligne.startswith('impression '):
                 issue = ligne.split()[1]
                 self.carte_refusee = issue in ('refusee', 'echouee', 'empechee')
@@ -499,14 +507,26 @@ class Journee:
                     outil(['xdotool', 'key', 'Tab', 'space'])
         if self.a.wayland:
             return  # no user's hand on this desktop
+        # A click that brought no print card (it came while the page was being replaced) is made
+        # again, as a user would, twice at most.
+        if self.clic_impression and not self.dialogue and self.carte is None \
+                and maintenant() - self.clic_impression[2] > 8:
+            fenetre = self.programme.fenetre()
+            if fenetre and self.clic_impression[3] < 3:
+                outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
+                outil(['xdotool', 'mousemove', '--window', fenetre, self.clic_impression[0], self.clic_impression[1],
+                       'click', '1'])
+                self.clic_impression[2:] = [maintenant(), self.clic_impression[3] + 1]
+            else:
+                self.clic_impression = None
         # The user prints on the card's default printer, again while the card stays; a card back
         # with a reason is put away, as a user would once told.
         if self.carte and maintenant() - self.carte[4] > 3:
             fenetre = self.programme.fenetre(visible=False)
             if fenetre:
                 x, y = self.carte[2:4] if self.carte_refusee else self.carte[0:2]
-                outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
-                outil(['xdotool', 'mousemove', '--window', fenetre, x, y, 'click', '1'])
+                self.toucher(fenetre, x, y, self.carte[5], 'Escape' if self.carte_refusee else 'Return')
+                self.carte[5] += 1
             self.carte[4] = maintenant()
         # The user clicks OK, and again while the card stays (the window may have been minimised
         # or moved under the pointer meanwhile).
@@ -515,10 +535,20 @@ class Journee:
             if fenetre:
                 if self.dialogue[2]:
                     self.clics_repetes += 1
-                outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
-                outil(['xdotool', 'mousemove', '--window', fenetre, self.dialogue[0], self.dialogue[1], 'click', '1'])
+                self.toucher(fenetre, self.dialogue[0], self.dialogue[1], self.dialogue[3], 'Return')
+                self.dialogue[3] += 1
                 self.reponses_dialogues += 1 if not self.dialogue[2] else 0
             self.dialogue[2] = maintenant()
+
+    @staticmethod
+    def toucher(fenetre, x, y, essais, touche):
+        """A click on a button of ours where it was traced; after two that missed (the window was
+        resized under the card since), its key, as a user would."""
+        outil(['xdotool', 'windowactivate', '--sync', fenetre], 10)
+        if essais < 2:
+            outil(['xdotool', 'mousemove', '--window', fenetre, x, y, 'click', '1'])
+        else:
+            outil(['xdotool', 'key', '--clearmodifiers', touche])
 
     def geste(self):
         if self.a.wayland:
@@ -550,8 +580,9 @@ class Journee:
             if m:
                 self.impressions['demandees'] = self.impressions.get('demandees', 0) + 1
                 self.carte_refusee = False
-                outil(['xdotool', 'mousemove', '--window', fenetre, str(int(m.group(1)) // 2),
-                       str(int(m.group(2)) * 2 // 3), 'click', '1'])
+                x, y = str(int(m.group(1)) // 2), str(int(m.group(2)) * 2 // 3)
+                outil(['xdotool', 'mousemove', '--window', fenetre, x, y, 'click', '1'])
+                self.clic_impression = [x, y, maintenant(), 1]
 
     # Samples, one row per process.
     def echantillonner(self, ecrivain, evenement):
@@ -566,7 +597,7 @@ class Journee:
             self.pids_vus[pid] = genre
             ligne = [round(t, 1), genre, pid, m['pss'], m['prive'], m['fils'], m['fichiers'], ecran, evenement]
             ligne += [x['fenetres'], x['pixmaps'], x['octets_pixmaps']] if genre == 'programme' else ['', '', '']
-            ligne.append(m['ecrit'])
+            ligne.append(m['anonyme'])
             ecrivain.writerow(ligne)
 
     def attendre(self, secondes, ecrivain, evenement=''):
@@ -615,7 +646,7 @@ class Journee:
         self.sortie_csv = open(self.csv, 'w', newline='')
         ecrivain = csv.writer(self.sortie_csv)
         ecrivain.writerow(['t_s', 'processus', 'pid', 'pss_kio', 'prive_kio', 'fils', 'fichiers', 'ecran',
-                           'faute', 'x_fenetres', 'x_pixmaps', 'x_octets_pixmaps', 'prive_ecrit_kio'])
+                           'faute', 'x_fenetres', 'x_pixmaps', 'x_octets_pixmaps', 'anonyme_kio'])
         self.fichier_heure = None
         if os.path.exists(FAUSSE_HEURE):
             self.fichier_heure = os.path.join(self.a.travail, 'heure')
@@ -710,11 +741,7 @@ class Journee:
         self.sortie_csv.close()
         code = self.programme.processus.poll()
         if vivant:
-            self.programme.processus.terminate()
-            try:
-                self.programme.processus.wait(20)
-            except subprocess.TimeoutExpired:
-                self.programme.processus.kill()
+            arreter(self.programme.processus, 20)
         for p in list(self.pids_vus):
             try:
                 os.kill(p, signal.SIGKILL)
@@ -739,6 +766,15 @@ class Journee:
                             '' if faute.get('retour') is None else round(faute['retour'], 1),
                             faute.get('rechargements', ''), faute.get('ecrans', ''), faute['note']])
         lignes = [l for _, l in self.programme.depuis(0)]
+        # How long the page waited on a dialog of its own: its scripts stand still meanwhile.
+        ouverts, plus_long = [], 0.0
+        for t, l in self.programme.depuis(0):
+            if l.startswith('dialogue ') and 'ok=' in l:
+                ouverts.append(t)
+            elif l == 'dialogue ferme' and ouverts:
+                plus_long = max(plus_long, t - ouverts.pop())
+        if ouverts:
+            plus_long = max(plus_long, maintenant() - ouverts[0])
         resume = {
             'duree_s': round(maintenant() - self.debut),
             'echec': echec,
@@ -749,6 +785,7 @@ class Journee:
             'dialogues_repondus': self.reponses_dialogues,
             'clics_repetes': self.clics_repetes,
             'dialogues_fermes': sum(1 for l in lignes if l == 'dialogue ferme'),
+            'dialogue_plus_long_s': round(plus_long, 1),
             'telechargements': len(os.listdir(os.path.join(os.environ['HOME'], 'Downloads')))
             if os.path.isdir(os.path.join(os.environ['HOME'], 'Downloads')) else 0,
             'gestes': self.gestes,
@@ -763,6 +800,12 @@ class Journee:
 
 
 # ----- The verdict ---------------------------------------------------------------------------------
+
+def memoire_jugee(ligne):
+    """The memory growth is read on, in KiB: anonymous; in the files of earlier runs, what was
+    recorded then."""
+    return int(ligne.get('anonyme_kio') or ligne.get('prive_ecrit_kio') or ligne['prive_kio'])
+
 
 def pente_commune(vies):
     """Least-squares slope shared by several series (each with its own level), per unit of x, and
@@ -788,18 +831,15 @@ def pente_commune(vies):
 
 
 def croissances(fichier_csv, echauffement, naissance_min, fenetre):
-    """Per kind of process, the growth of its private memory in % per hour after the warm-up (and
+    """Per kind of process, the growth of its memory in % per hour after the warm-up (and
     after the first `naissance_min` seconds of each process's life), with its margin (two standard
     errors). Memory is read on its floor, the least of each `fenetre` seconds, so collections are
-    allowed; the private part a process wrote, since its PSS moves when its neighbours come and go
-    and its libraries' clean pages when other programs map them, as a share of its whole memory
-    (PSS)."""
+    allowed; its anonymous part (see `memoire`), as a share of its whole memory (PSS)."""
     series = {}
     with open(fichier_csv) as f:
         for r in csv.DictReader(f):
-            prive = r.get('prive_ecrit_kio') or r['prive_kio']
             series.setdefault(r['processus'], {}).setdefault(int(r['pid']), []).append(
-                (float(r['t_s']), int(prive), int(r['fils']), int(r['fichiers']), int(r['pss_kio'])))
+                (float(r['t_s']), memoire_jugee(r), int(r['fils']), int(r['fichiers']), int(r['pss_kio'])))
     resultat = {}
     for genre, vies in series.items():
         planchers = []
@@ -850,29 +890,31 @@ def fenetres_x(fichier_csv, echauffement):
 
 
 def tracer(sortie, echauffement):
-    """The PNG: PSS of each kind of process over the day, with the faults marked."""
+    """The PNG: PSS of each kind of process over the day above, its anonymous memory (what the
+    verdict reads) below, with the faults and the warm-up's end marked."""
     donnees = os.path.join(sortie, 'journee-trace.dat')
     series = {}
     with open(os.path.join(sortie, 'journee.csv')) as f:
         for r in csv.DictReader(f):
-            cle = (float(r['t_s']), r['processus'])
-            series.setdefault(r['processus'], {})
-            series[r['processus']][cle[0]] = series[r['processus']].get(cle[0], 0) + int(r['pss_kio'])
+            t = float(r['t_s'])
+            pss, anonyme = series.setdefault(r['processus'], ({}, {}))
+            pss[t] = pss.get(t, 0) + int(r['pss_kio'])
+            anonyme[t] = anonyme.get(t, 0) + memoire_jugee(r)
     genres = sorted(series)
     with open(donnees, 'w') as f:
-        for i, g in enumerate(genres):
+        for g in genres:
             f.write('# %s\n' % g)
-            for t in sorted(series[g]):
-                f.write('%.1f %.2f\n' % (t / 60, series[g][t] / 1024))
+            pss, anonyme = series[g]
+            for t in sorted(pss):
+                f.write('%.1f %.2f %.2f\n' % (t / 60, pss[t] / 1024, anonyme[t] / 1024))
             f.write('\n\n')
     fautes = []
     with open(os.path.join(sortie, 'journee-fautes.csv')) as f:
         fautes = list(csv.DictReader(f))
-    commandes = ['set terminal pngcairo size 1280,720 font "DejaVu Sans,10"' if terminal_cairo()
-                 else 'set terminal png size 1280,720',
+    commandes = ['set terminal pngcairo size 1280,900 font "DejaVu Sans,10"' if terminal_cairo()
+                 else 'set terminal png size 1280,900',
                  'set output "%s"' % os.path.join(sortie, 'journee.png'),
-                 'set title "Journée : PSS par processus (Mio), fautes marquées"',
-                 'set xlabel "minutes"', 'set ylabel "PSS (Mio)"', 'set key outside right', 'set grid']
+                 'set multiplot layout 2,1', 'set xlabel "minutes"', 'set key outside right', 'set grid']
     couleurs = {'panne': 'red', 'rendu': 'purple', 'sommeil': 'blue', 'horloge': 'dark-green'}
     for i, faute in enumerate(fautes):
         commandes.append('set arrow %d from %.2f, graph 0 to %.2f, graph 1 nohead lc rgb "%s" dt 2'
@@ -880,9 +922,13 @@ def tracer(sortie, echauffement):
                             couleurs.get(faute['faute'], 'gray')))
     commandes.append('set arrow %d from %.2f, graph 0 to %.2f, graph 1 nohead lc rgb "black" dt 3'
                      % (len(fautes) + 1, echauffement / 60, echauffement / 60))
-    if genres:
-        commandes.append('plot ' + ', '.join('"%s" index %d using 1:2 with lines lw 2 title "%s"'
-                                             % (donnees, i, g) for i, g in enumerate(genres)))
+    for colonne, titre in ((2, 'Journée : PSS par processus (Mio), fautes marquées'),
+                           (3, 'Mémoire anonyme par processus (Mio), lue par le verdict après le pointillé noir')):
+        commandes += ['set title "%s"' % titre, 'set ylabel "Mio"']
+        if genres:
+            commandes.append('plot ' + ', '.join('"%s" index %d using 1:%d with lines lw 2 title "%s"'
+                                                 % (donnees, i, colonne, g) for i, g in enumerate(genres)))
+    commandes.append('unset multiplot')
     r = subprocess.run(['gnuplot'], input='\n'.join(commandes) + '\n', text=True, capture_output=True)
     if r.returncode != 0:
         print('gnuplot: ' + r.stderr.strip(), file=sys.stderr)
@@ -939,6 +985,8 @@ def verdict(resume, sortie, heures):
         echecs.append('%d more X windows' % fenetres)
     if resume.get('dialogues_fermes', 0) < resume['dialogues']:
         echecs.append('a dialog of the page stayed up')
+    elif resume.get('dialogue_plus_long_s', 0) > DIALOGUE_MAX:
+        echecs.append('a dialog of the page stayed up %.0f s' % resume['dialogue_plus_long_s'])
     if resume['plante']:
         echecs.append('the program ended (code %s)' % resume['code'])
     impressions = resume.get('impressions')

@@ -3,10 +3,12 @@
 # (Xvfb, openbox, a session bus) against the stand-in service, whose page moves between heavy
 # views every few seconds, asks a dialog now and then, downloads and notifies, while the user
 # zooms, resizes and minimises the window. Every 20 minutes of the day the service goes away for
-# a minute then answers 503 for a minute; once an hour of the day the page's renderer is killed;
+# a minute then answers 503 for a minute; once an hour of the day the page's renderer is killed
+# (a run of two hours or more keeps its renderer through its last hour, when growth is read);
 # once in the day the whole program is stopped and continued (a laptop's sleep). Each process of
-# the program is sampled (PSS, private memory, threads, open files, X resources) every minute
-# (every 10 s for a run under an hour), with the screen shown and each fault's recovery time.
+# the program is sampled (PSS, private and anonymous memory, threads, open files, X resources)
+# every minute (every 10 s for a run under an hour), with the screen shown and each fault's
+# recovery time.
 # Writes journee.csv, journee-fautes.csv, journee.png and the program's trace under
 # $KORVA_ARTEFACTS/journee (build/artefacts/journee by default); prints one verdict line, and
 # exits non-zero when a goal fails. With --wayland the program runs on a headless weston of its own
