@@ -420,9 +420,9 @@ def calendrier(duree, heures):
     while t < duree:
         voulus.append((t, 'panne', absence))
         t += periode_panne
-    # A run with a second hour keeps its renderer through the last: a life killed every twelve
-    # minutes is still filling its caches, and growth per hour is read on that last hour.
-    fin_rendus = duree - 3600 if duree >= 2 * 3600 else duree
+    # A run of an hour and a half or more keeps its renderer through its last hour: a life killed
+    # every few minutes is still filling its caches, and growth per hour is read on that hour.
+    fin_rendus = duree - 3600 if duree >= 1.5 * 3600 else duree
     t = echauffement + 0.6 * periode_rendu
     while t < fin_rendus:
         voulus.append((t, 'rendu', 0))
@@ -940,13 +940,16 @@ def terminal_cairo():
 
 
 def verdict(resume, sortie, heures):
-    # Growth is read after the first hour; a short run, after its first quarter.
-    echauffement = 3600.0 if resume['duree_s'] >= 2 * 3600 else 0.25 * resume['duree_s']
+    # Growth is read after the first hour, or on the last hour of a run under two; a short run,
+    # after its first quarter.
+    duree = resume['duree_s']
+    echauffement = min(3600.0, duree - 3600.0) if duree >= 1.5 * 3600 else 0.25 * duree
     tracer(sortie, echauffement)
     if resume['echec']:
         print('VERDICT journee %.2f h: FAILED: %s' % (heures, resume['echec']))
         return 1
-    court = resume['duree_s'] < 3 * 3600
+    # Floors of a minute where samples are 10 s apart (a run under an hour), else of 10 minutes.
+    court = resume['duree_s'] < 3600
     pousses = croissances(os.path.join(sortie, 'journee.csv'), echauffement, 120 if court else 600,
                           60 if court else 600)
     echecs = []

@@ -4,7 +4,7 @@
 # views every few seconds, asks a dialog now and then, downloads and notifies, while the user
 # zooms, resizes and minimises the window. Every 20 minutes of the day the service goes away for
 # a minute then answers 503 for a minute; once an hour of the day the page's renderer is killed
-# (a run of two hours or more keeps its renderer through its last hour, when growth is read);
+# (a run of 1.5 hours or more keeps its renderer through its last hour, when growth is read);
 # once in the day the whole program is stopped and continued (a laptop's sleep). Each process of
 # the program is sampled (PSS, private and anonymous memory, threads, open files, X resources)
 # every minute (every 10 s for a run under an hour), with the screen shown and each fault's

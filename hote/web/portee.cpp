@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -60,15 +59,9 @@ void garderLiensDeScript(QWebEngineProfile *profil)
     profil->scripts()->insert(garde);
 }
 
-bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine)
-{
-    // A frame of another origin downloads from its own origin; the page itself must be ours too.
-    const QWebEnginePage *page = demande.page();
-    return page && telechargementAdmis(page->url(), demande.url(), origine);
-}
-
 bool telechargementAdmis(const QUrl &page, const QUrl &fichier, const QUrl &origine)
 {
+    // A frame of another origin downloads from its own origin; the page itself must be ours too.
     return hote::memeOrigine(page, origine) && hote::memeOrigine(hote::origineDe(fichier), origine);
 }
 

@@ -11,7 +11,6 @@
 
 #include <vector>
 
-class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -27,9 +26,8 @@ bool accepterNavigation(const QUrl &adresse, bool cadrePrincipal, const QUrl &or
 // Run in a world of the host's own, which the page's scripts cannot reach.
 void garderLiensDeScript(QWebEngineProfile *profil);
 
-// Only the service's own pages save files, from its own origin.
-bool telechargementAdmis(const QWebEngineDownloadRequest &demande, const QUrl &origine);
-// The same rule for a file at `fichier` that a page at `page` would save.
+// Only the service's own pages save files, from its own origin: a file at `fichier` that a page
+// at `page` would save.
 bool telechargementAdmis(const QUrl &page, const QUrl &fichier, const QUrl &origine);
 
 // Reports clicks and key presses made in the views it watches: the gestures the host asks of the

@@ -493,7 +493,9 @@ private:
     void telecharger(QWebEngineDownloadRequest *demande)
     {
         const quint32 numero = demande->id();
-        if (!portee::telechargementAdmis(*demande, depart)) {
+        // The page is read on our side, never through the download's own link to its page: that
+        // link can outlive a page the host let go, and following it brought the program down.
+        if (!portee::telechargementAdmis(page ? page->url() : QUrl(), demande->url(), depart)) {
             demande->cancel();
             return;
         }
