@@ -802,9 +802,8 @@ class Journee:
 # ----- The verdict ---------------------------------------------------------------------------------
 
 def memoire_jugee(ligne):
-    """The memory growth is read on, in KiB: anonymous; in the files of earlier runs, what was
-    recorded then."""
-    return int(ligne.get('anonyme_kio') or ligne.get('prive_ecrit_kio') or ligne['prive_kio'])
+    """The memory growth is read on, in KiB: anonymous; private in the files of earlier runs."""
+    return int(ligne.get('anonyme_kio') or ligne['prive_kio'])
 
 
 def pente_commune(vies):
