@@ -86,13 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     EXIGER(theme == (texte == QStringLiteral("light") || texte == QStringLiteral("dark") ? std::optional(texte)
                                                                                         : std::nullopt));
     const std::optional<QString> nom = hote::valeurAdmise(QStringLiteral("derniereBoutique"), texte);
-    EXIGER(nom && texte.startsWith(*nom) && nom->size() <= hote::longueurBoutiqueMaximale);
+    // Leading U+FEFF would not read back, so the name is the text after them.
+    qsizetype debut = 0;
+    while (debut < texte.size() && texte.at(debut) == QChar::ByteOrderMark)
+        ++debut;
+    const QString sansMarque = texte.mid(debut);
+    EXIGER(nom && sansMarque.startsWith(*nom) && nom->size() <= hote::longueurBoutiqueMaximale);
     // Cut at the bound, one unit short only to keep a character whole, never between two halves.
     const qsizetype n = nom->size();
-    EXIGER(n == std::min(texte.size(), hote::longueurBoutiqueMaximale)
-           || (n == hote::longueurBoutiqueMaximale - 1 && texte.size() > n + 1 && texte.at(n).isHighSurrogate()
-               && texte.at(n + 1).isLowSurrogate()));
-    EXIGER(n == 0 || n == texte.size() || !(texte.at(n - 1).isHighSurrogate() && texte.at(n).isLowSurrogate()));
+    EXIGER(n == std::min(sansMarque.size(), hote::longueurBoutiqueMaximale)
+           || (n == hote::longueurBoutiqueMaximale - 1 && sansMarque.size() > n + 1
+               && sansMarque.at(n).isHighSurrogate() && sansMarque.at(n + 1).isLowSurrogate()));
+    EXIGER(n == 0 || n == sansMarque.size()
+           || !(sansMarque.at(n - 1).isHighSurrogate() && sansMarque.at(n).isLowSurrogate()));
     // No other key is written, whatever its name.
     const QString cle = QString::fromUtf8(octets.left(32));
     EXIGER(!hote::valeurAdmise(cle, texte) || cle == QStringLiteral("theme") || cle == QStringLiteral("derniereBoutique"));

@@ -103,11 +103,17 @@ std::optional<QString> valeurAdmise(const QString &cle, const QString &valeur)
         return std::nullopt;
     }
     if (cle == contrat::cle::derniereBoutique) {
+        // Qt drops a leading U+FEFF when it reads stored text back: keep none, so the name next
+        // start is the one written now.
+        qsizetype debut = 0;
+        while (debut < valeur.size() && valeur.at(debut) == QChar::ByteOrderMark)
+            ++debut;
+        const QString nom = valeur.mid(debut);
         // The name comes from the server; a megabyte of it must not fill the settings file.
-        qsizetype longueur = std::min(valeur.size(), longueurBoutiqueMaximale);
-        if (longueur < valeur.size() && valeur.at(longueur - 1).isHighSurrogate() && valeur.at(longueur).isLowSurrogate())
+        qsizetype longueur = std::min(nom.size(), longueurBoutiqueMaximale);
+        if (longueur < nom.size() && nom.at(longueur - 1).isHighSurrogate() && nom.at(longueur).isLowSurrogate())
             --longueur;
-        return valeur.left(longueur);
+        return nom.left(longueur);
     }
     return std::nullopt;
 }

@@ -21,7 +21,7 @@ public:
     {
         minuterie.setTimerType(Qt::PreciseTimer);
         minuterie.setSingleShot(!repetee);
-        QObject::connect(&minuterie, &QTimer::timeout, [this, action = std::move(action)] {
+        QObject::connect(&minuterie, &QTimer::timeout, [action = std::move(action)] {
             // Keep a copy: the action may destroy this timer.
             auto copie = action;
             copie();

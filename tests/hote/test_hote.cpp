@@ -1578,6 +1578,11 @@ TEST(ReglagesTest, CeQuUnReglageVenuDuDehorsPeutDevenir)
         {"pair across the bound", QStringLiteral("derniereBoutique"), QStringLiteral("a").repeated(199) + piment,
          QStringLiteral("a").repeated(199)},
         {"pairs only", QStringLiteral("derniereBoutique"), piment.repeated(150), piment.repeated(100)},
+        // Read back without them: what is admitted must be what the next start finds.
+        {"leading byte order marks", QStringLiteral("derniereBoutique"),
+         QString(2, QChar::ByteOrderMark) + QStringLiteral("Chez Awa") + QChar::ByteOrderMark,
+         QStringLiteral("Chez Awa") + QChar::ByteOrderMark},
+        {"byte order marks only", QStringLiteral("derniereBoutique"), QString(2, QChar::ByteOrderMark), QString()},
         {"unknown key", QStringLiteral("codeAcces"), QStringLiteral("1234"), nullopt},
         {"zoom is the host's own", QStringLiteral("zoom"), QStringLiteral("150"), nullopt},
     };
