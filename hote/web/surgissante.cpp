@@ -34,7 +34,7 @@ FenetreSurgissante::FenetreSurgissante(QWebEnginePage *page, QWidget *parent,
     resize(900, 700);
 
     QObject::connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &titre) { setWindowTitle(titre); });
-    QObject::connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    QObject::connect(page, &QWebEnginePage::windowCloseRequested, this, [this] { fermerPourLaPage(); });
     QObject::connect(page, &QWebEnginePage::printRequested, this, [this] { this->impression(this, true); });
     for (const QKeySequence &touches : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close),
                                         QKeySequence(QStringLiteral("Ctrl+W"))}) {
@@ -86,6 +86,33 @@ void FenetreSurgissante::imprimerPdf(const QString &chemin, const QPageLayout &m
     QTimer::singleShot(web::delaiPapierMs, this, [lancer] { lancer(QVariant()); });
 }
 
+namespace {
+
+struct Tenue {
+    explicit Tenue(std::function<void()> lacher) : lacher(std::move(lacher)) {}
+    ~Tenue() { lacher(); }
+    std::function<void()> lacher;
+};
+
+} // namespace
+
+std::shared_ptr<void> FenetreSurgissante::tenirPourImpression()
+{
+    ++impressionsTenues;
+    return std::make_shared<Tenue>([f = QPointer<FenetreSurgissante>(this)] {
+        // Let go from inside the print's end: the window closes after it, not within it.
+        if (f && --f->impressionsTenues == 0 && f->fermetureDemandee)
+            QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
+void FenetreSurgissante::fermerPourLaPage()
+{
+    fermetureDemandee = true;
+    if (impressionsTenues == 0)
+        close();
+}
+
 void FenetreSurgissante::finir(bool reussi)
 {
     if (const QString avant = std::exchange(ecranAvant, QString()); !avant.isEmpty())
@@ -116,9 +143,11 @@ void Surgissantes::demander(QWebEngineNewWindowRequest &demande, const QUrl &ori
     QWebEnginePage *page = fabrique(nullptr);
     hote::SuiviVue *s = &suivi;
     auto *fenetre = new FenetreSurgissante(page, nullptr, [s](FenetreSurgissante *f, bool parLaPage) {
+        // Held as long as the host keeps this print: refused, done or put away, it lets go.
+        std::shared_ptr<void> tenue = f->tenirPourImpression();
         s->impressionSurgissante(f, parLaPage,
-                                 [f = QPointer<FenetreSurgissante>(f)](const QString &chemin, const QPageLayout &mise,
-                                                                      std::function<void(bool)> fin) {
+                                 [f = QPointer<FenetreSurgissante>(f), tenue](const QString &chemin, const QPageLayout &mise,
+                                                                             std::function<void(bool)> fin) {
                                      if (!f)
                                          return fin(false);
                                      f->imprimerPdf(chemin, mise, std::move(fin));

@@ -35,14 +35,20 @@ public:
     QWebEngineView *vue() const { return vueWeb; }
     // Lays the page out for paper into the PDF file `chemin`, in its paper look, then `fin`.
     void imprimerPdf(const QString &chemin, const QPageLayout &mise, std::function<void(bool)> fin);
+    // While what this returns is held, the page's own window.close() waits: a receipt that prints
+    // then closes itself is printed first, as in a browser, whose print stops the page's script.
+    std::shared_ptr<void> tenirPourImpression();
 
 private:
     void finir(bool reussi);
+    void fermerPourLaPage();
 
     QWebEngineView *vueWeb;
     std::function<void(FenetreSurgissante *, bool)> impression;
     std::function<void(bool)> finPdf;
     QString ecranAvant; // what the paper look changed in the page, to put back
+    int impressionsTenues = 0;
+    bool fermetureDemandee = false;
     plateforme::Vie vie;
 };
 

@@ -131,7 +131,9 @@ public:
 </body></html>)K");
         serveur->page("/recu", R"K(<!doctype html><html><head><meta charset="utf-8"><title>Reçu à imprimer</title></head>
 <body style="margin:0;font:20px sans-serif"><p>Reçu de la fenêtre n° 7</p>
-<button id="imprimer" onclick="window.print()" style="width:220px;height:60px">Imprimer</button></body></html>)K");
+<button id="imprimer" onclick="window.print()" style="width:220px;height:60px">Imprimer</button>
+<button id="imprimer-fermer" onclick="window.print(); window.close()" style="width:220px;height:60px">Imprimer et fermer</button>
+</body></html>)K");
         // A page with print rules of its own: a thick black band across the top of its label, in
         // its dark theme (which the program's light paper would have replaced).
         serveur->page("/etiquette", R"K(<!doctype html><html data-theme="dark"><head><meta charset="utf-8">
@@ -580,8 +582,8 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
     EXPECT_TRUE(QTest::qWaitFor([&] { return carte() == nullptr; }, 5000));
     EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Guichet")), 1);
 
-    // A receipt window that prints and closes itself, sooner or later, or the program closed while
-    // the receipt is laid out: never a crash, never half a job, nothing left behind.
+    // A receipt window that prints and closes itself, sooner or later: printed, then closed; the
+    // program closed while the receipt is laid out: never a crash, never half a job, nothing left behind.
     // -1: the window closes as the engine starts laying it out (the page's beforeprint); -2: the
     // program closes then.
     for (const int apresMs : {0, -1, 300, 800, -2}) {
@@ -612,7 +614,10 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
         }
         QTest::qWait(3000);
         const int apres = spouleur->travauxFinis(QStringLiteral("Guichet"));
-        EXPECT_LE(apres - avant, 1);
+        if (programme)
+            EXPECT_LE(apres - avant, 1);
+        else
+            EXPECT_EQ(apres - avant, 1);
         if (apres > avant) {
             EXPECT_GT(QFileInfo(pdf).size(), 0);
         }
@@ -624,6 +629,55 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
     }
     EXPECT_TRUE(documentsRestants().isEmpty()) << documentsRestants().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(spouleur->retirer(QStringLiteral("Guichet")));
+}
+
+// A receipt that prints then closes itself at once, as tills' pages do: its window waits for the
+// user's answer on the card, then goes, printed or not.
+TEST_F(ImpressionMoteurTest, UnRecuQuiSeFermeAttendLaReponseALaCarte)
+{
+    ASSERT_TRUE(spouleur->ajouter(QStringLiteral("Recus"), QStringLiteral("Recus"), true)) << spouleur->erreur.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ouvrir(false, QStringLiteral("/caisse-recu")));
+    for (const bool imprimer : {true, false}) {
+        SCOPED_TRACE(imprimer ? "printed" : "put away");
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+        cliquer(vueWeb(), QStringLiteral("recu"));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+        ASSERT_FALSE(recu.isNull());
+        QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dansLaVue(vueRecu, QStringLiteral("!!document.getElementById('imprimer-fermer')")).toBool(); }, 20000));
+        bool carteVenue = false;
+        for (int essai = 0; essai < 3 && !carteVenue && recu; ++essai) {
+            cliquer(vueRecu, QStringLiteral("imprimer-fermer"));
+            carteVenue = QTest::qWaitFor([&] { return carte() != nullptr; }, 7000);
+        }
+        ASSERT_TRUE(carteVenue);
+        // The page asked to close with its print: the window stays while the card asks.
+        QTest::qWait(1000);
+        ASSERT_FALSE(recu.isNull());
+        ASSERT_NE(carte(), nullptr);
+        EXPECT_EQ(carte()->window(), recu.data());
+        const int avant = spouleur->travauxFinis(QStringLiteral("Recus"));
+        QTest::mouseClick(imprimer ? carte()->boutonImprimer() : carte()->boutonAnnuler(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 20000));
+        if (imprimer) {
+            ASSERT_TRUE(attendreTravaux(QStringLiteral("Recus"), avant + 1));
+            EXPECT_TRUE(pdftotext(spouleur->fichierSortie(QStringLiteral("Recus"))).contains(QStringLiteral("Reçu de la fenêtre n° 7")));
+        } else {
+            QTest::qWait(1000);
+            EXPECT_EQ(spouleur->travauxFinis(QStringLiteral("Recus")), avant);
+        }
+        EXPECT_EQ(carte(), nullptr);
+    }
+    // A close of its own with no print under way is not held.
+    cliquer(vueWeb(), QStringLiteral("recu"));
+    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    ASSERT_FALSE(recu.isNull());
+    dansLaVue(recu->findChild<QWebEngineView *>(), QStringLiteral("window.close(); 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 10000));
+    ASSERT_TRUE(spouleur->retirer(QStringLiteral("Recus")));
 }
 
 // A page's own print rules are followed as they are: the program's light paper is only for pages
