@@ -261,6 +261,26 @@ public:
         return trouvee;
     }
 
+    // The till's receipt window, opened by the user's click from the program's window, its page
+    // loaded; null if it never came.
+    QPointer<QWidget> ouvrirRecu()
+    {
+        hote->fenetre()->activateWindow();
+        QApplication::setActiveWindow(hote->fenetre());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
+        cliquer(vueWeb(), QStringLiteral("recu"));
+        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+        if (recu && !QTest::qWaitFor(
+                        [&] {
+                            return dansLaVue(recu->findChild<QWebEngineView *>(),
+                                             QStringLiteral("!!document.getElementById('imprimer-fermer')"))
+                                .toBool();
+                        },
+                        20000))
+            return nullptr;
+        return recu;
+    }
+
     // The user's click on the till's button.
     void encaisser()
     {
@@ -590,15 +610,9 @@ TEST_F(ImpressionMoteurTest, UneFenetreSurgissanteImprimeParLaCarte)
         SCOPED_TRACE(apresMs);
         const bool programme = apresMs < -1;
         const int avant = spouleur->travauxFinis(QStringLiteral("Guichet"));
-        hote->fenetre()->activateWindow();
-        QApplication::setActiveWindow(hote->fenetre());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
-        cliquer(vueWeb(), QStringLiteral("recu"));
-        QPointer<QWidget> autre = surgissante(QStringLiteral("Reçu à imprimer"));
+        QPointer<QWidget> autre = ouvrirRecu();
         ASSERT_FALSE(autre.isNull());
         QWebEngineView *vueAutre = autre->findChild<QWebEngineView *>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dansLaVue(vueAutre, QStringLiteral("!!document.getElementById('imprimer')")).toBool(); },
-                                    20000));
         QTest::qWait(1100);
         dansLaVue(vueAutre, programme      ? QStringLiteral("addEventListener('beforeprint', function () { document.title = 'Mis en page'; });"
                                                        "window.print(); 1")
@@ -639,15 +653,9 @@ TEST_F(ImpressionMoteurTest, UnRecuQuiSeFermeAttendLaReponseALaCarte)
     ASSERT_NO_FATAL_FAILURE(ouvrir(false, QStringLiteral("/caisse-recu")));
     for (const bool imprimer : {true, false}) {
         SCOPED_TRACE(imprimer ? "printed" : "put away");
-        hote->fenetre()->activateWindow();
-        QApplication::setActiveWindow(hote->fenetre());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(hote->fenetre()));
-        cliquer(vueWeb(), QStringLiteral("recu"));
-        QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+        QPointer<QWidget> recu = ouvrirRecu();
         ASSERT_FALSE(recu.isNull());
         QWebEngineView *vueRecu = recu->findChild<QWebEngineView *>();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return dansLaVue(vueRecu, QStringLiteral("!!document.getElementById('imprimer-fermer')")).toBool(); }, 20000));
         bool carteVenue = false;
         for (int essai = 0; essai < 3 && !carteVenue && recu; ++essai) {
             cliquer(vueRecu, QStringLiteral("imprimer-fermer"));
@@ -672,8 +680,7 @@ TEST_F(ImpressionMoteurTest, UnRecuQuiSeFermeAttendLaReponseALaCarte)
         EXPECT_EQ(carte(), nullptr);
     }
     // A close of its own with no print under way is not held.
-    cliquer(vueWeb(), QStringLiteral("recu"));
-    QPointer<QWidget> recu = surgissante(QStringLiteral("Reçu à imprimer"));
+    QPointer<QWidget> recu = ouvrirRecu();
     ASSERT_FALSE(recu.isNull());
     dansLaVue(recu->findChild<QWebEngineView *>(), QStringLiteral("window.close(); 1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recu.isNull(); }, 10000));
